@@ -1,0 +1,19 @@
+#include "common/paths.h"
+#include "common/screens/app.h"
+#include "common/screens/platform.h"
+#include "common/screens/registry.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("Lunoreth"));
+    application.setQuitOnLastWindowClosed(false);
+    DesktopPlatform platform;
+    App app(Paths::defaultDataRoot(), platform);
+    registerAllScreens(app);
+    if (!app.open(QStringLiteral("Form1")))
+        return 1;
+    return application.exec();
+}

@@ -1,0 +1,75 @@
+#include "common/cp932.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct ConverterCloser {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter openConverter()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    Converter conv(ucnv_open("windows-31j", &status));
+    if (U_FAILURE(status))
+        return nullptr;
+    return conv;
+}
+
+// Each unmappable or illegal byte sequence becomes one U+FFFD.
+void substituteReplacementCharacter(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                                    UConverterCallbackReason reason, UErrorCode* status)
+{
+    if (reason > UCNV_IRREGULAR)
+        return;
+    static const UChar replacement = 0xFFFD;
+    *status = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, &replacement, 1, 0, status);
+}
+
+} // namespace
+
+QString Cp932::decode(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    Converter conv = openConverter();
+    if (!conv)
+        return QString::fromLatin1(bytes);
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setToUCallBack(conv.get(), substituteReplacementCharacter, nullptr, nullptr, nullptr, &status);
+    std::vector<UChar> out(size_t(bytes.size()) + 16);
+    UChar* target = out.data();
+    const char* source = bytes.constData();
+    status = U_ZERO_ERROR;
+    ucnv_toUnicode(conv.get(), &target, out.data() + out.size(), &source, source + bytes.size(), nullptr,
+                   true, &status);
+    return QString(reinterpret_cast<const QChar*>(out.data()), int(target - out.data()));
+}
+
+std::optional<QByteArray> Cp932::encode(const QString& text)
+{
+    if (text.isEmpty())
+        return QByteArray();
+    Converter conv = openConverter();
+    if (!conv)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(conv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    QByteArray out(text.size() * 2 + 16, '\0');
+    char* target = out.data();
+    const UChar* source = reinterpret_cast<const UChar*>(text.utf16());
+    status = U_ZERO_ERROR;
+    ucnv_fromUnicode(conv.get(), &target, out.data() + out.size(), &source, source + text.size(), nullptr,
+                     true, &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    out.truncate(int(target - out.data()));
+    return out;
+}

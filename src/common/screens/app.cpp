@@ -1,0 +1,108 @@
+#include "common/screens/app.h"
+
+#include "common/screens/platform.h"
+#include "common/screens/screen.h"
+#include "db/record_set.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+App::App(const QString& dataRoot, Platform& platform) : paths(dataRoot), m_platform(platform) {}
+
+App::~App()
+{
+    const auto screens = m_screens;
+    m_screens.clear();
+    for (const QPointer<Screen>& s : screens)
+        delete s.data();
+}
+
+void App::registerScreen(const QString& formName, Factory factory) { m_factories.insert(formName, std::move(factory)); }
+
+Screen* App::screen(const QString& formName) const
+{
+    const auto it = m_screens.constFind(formName);
+    return it == m_screens.constEnd() ? nullptr : it->data();
+}
+
+void App::present(QWidget* window)
+{
+    if (!window)
+        return;
+    if (auto* s = qobject_cast<Screen*>(window); s && s->isMaximisedScreen()) {
+        if (QScreen* desk = QGuiApplication::primaryScreen())
+            s->setGeometry(desk->availableGeometry());
+        s->showMaximized();
+    } else {
+        window->show();
+    }
+    window->raise();
+    window->activateWindow();
+}
+
+void App::focus(QWidget* control)
+{
+    if (!control)
+        return;
+    QWidget* window = control->window();
+    if (window && !window->isActiveWindow()) {
+        window->raise();
+        window->activateWindow();
+    }
+    control->setFocus(Qt::OtherFocusReason);
+}
+
+Screen* App::open(const QString& formName)
+{
+    if (m_ended)
+        return nullptr;
+    Screen* s = screen(formName);
+    if (!s) {
+        const auto it = m_factories.constFind(formName);
+        if (it == m_factories.constEnd())
+            return nullptr;
+        s = (*it)(*this);
+        if (!s)
+            return nullptr;
+        m_screens.insert(formName, s);
+    }
+    present(s);
+    emit screenOpened(formName);
+    QPointer<Screen> guard(s);
+    s->setUp();
+    return guard.data();
+}
+
+void App::showAgain(const QString& formName)
+{
+    if (Screen* s = screen(formName))
+        present(s);
+}
+
+void App::hide(const QString& formName)
+{
+    if (Screen* s = screen(formName))
+        s->hide();
+}
+
+void App::close(const QString& formName)
+{
+    QPointer<Screen> s = m_screens.take(formName);
+    if (!s)
+        return;
+    s->hide();
+    s->deleteLater();
+    emit screenClosed(formName);
+}
+
+void App::endProgram()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    const QStringList names = m_screens.keys();
+    for (const QString& name : names)
+        close(name);
+    m_platform.endProgram();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "common/paths.h"
+#include "common/state.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class Platform;
+#include "db/record_set.h"
+class Screen;
+class QWidget;
+
+// Owns the project-wide state and the open screens. A screen reaches another only through it,
+// by form name.
+class App : public QObject {
+    Q_OBJECT
+public:
+    using Factory = std::function<Screen*(App&)>;
+
+    App(const QString& dataRoot, Platform& platform);
+    ~App() override;
+
+    Paths paths;
+    ProjectState state;
+    Platform& platform() const { return m_platform; }
+
+    void registerScreen(const QString& formName, Factory factory);
+    bool knows(const QString& formName) const { return m_factories.contains(formName); }
+
+    // Opens a screen: creates it when it is not loaded, shows, raises and activates it, and runs
+    // its set-up. Null when no such screen is registered or the program has ended.
+    Screen* open(const QString& formName);
+    // The loaded screen of that name, or null.
+    Screen* screen(const QString& formName) const;
+    template <typename T> T* screenAs(const QString& formName) const
+    {
+        return qobject_cast<T*>(screen(formName));
+    }
+    // Shows a loaded screen again as it was, without its set-up.
+    void showAgain(const QString& formName);
+    void hide(const QString& formName);
+    // Closes and destroys a screen; the next opening creates it afresh.
+    void close(const QString& formName);
+    // Shows, raises and activates a window, as the forms toolkit does when it shows a form.
+    static void present(QWidget* window);
+    // Gives a control the focus, activating its window first.
+    static void focus(QWidget* control);
+
+    // Ends the program at once: every screen is closed, nothing more is saved.
+    void endProgram();
+    bool hasEnded() const { return m_ended; }
+
+    // The main racer screen's data control, which the import, the sort and the dialogs use.
+    RecordSet* mainRecordSet() const { return m_mainRecordSet; }
+    void setMainRecordSet(RecordSet* recordSet) { m_mainRecordSet = recordSet; }
+
+signals:
+    void screenOpened(const QString& formName);
+    void screenClosed(const QString& formName);
+
+private:
+    Platform& m_platform;
+    QHash<QString, Factory> m_factories;
+    QHash<QString, QPointer<Screen>> m_screens;
+    QPointer<RecordSet> m_mainRecordSet;
+    bool m_ended = false;
+};

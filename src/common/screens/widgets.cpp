@@ -1,0 +1,289 @@
+#include "common/screens/widgets.h"
+
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTextBlock>
+
+namespace {
+double logicalDpi()
+{
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        return s->logicalDotsPerInch();
+    return 96.0;
+}
+} // namespace
+
+int twips(int value) { return int(std::lround(value * logicalDpi() / 1440.0)); }
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(twips(left), twips(top), twips(width), twips(height));
+}
+
+void placeTwips(QWidget* w, int left, int top, int width, int height) { w->setGeometry(twipsRect(left, top, width, height)); }
+
+int pixelsToTwips(int pixels) { return int(std::lround(pixels * 1440.0 / logicalDpi())); }
+
+QFont jpFont(double points, bool bold)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
+                      QStringLiteral("Noto Sans CJK JP")});
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+void setBackground(QWidget* w, const QColor& background)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::Base, background);
+    p.setColor(QPalette::Button, background);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void setColours(QWidget* w, const QColor& text, const QColor& background)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::ButtonText, text);
+    w->setPalette(p);
+    setBackground(w, background);
+}
+
+QColor backgroundOf(const QWidget* w)
+{
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w))
+        return w->palette().color(QPalette::Base);
+    return w->palette().color(QPalette::Window);
+}
+
+QColor textColourOf(const QWidget* w)
+{
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w))
+        return w->palette().color(QPalette::Text);
+    return w->palette().color(QPalette::WindowText);
+}
+
+ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent) { setFocusPolicy(Qt::NoFocus); }
+
+void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+void ClickableLabel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+    QLabel::mouseDoubleClickEvent(event);
+}
+
+namespace {
+void styleLabel(QLabel* l, const QString& name, const QString& text, int left, int top, int width, int height,
+                const QColor& textColour, const QColor& background, double points, Qt::Alignment align)
+{
+    l->setObjectName(name);
+    l->setText(text);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setAlignment(align);
+    l->setFont(jpFont(points));
+    l->setFocusPolicy(Qt::NoFocus);
+    setColours(l, textColour, background);
+    placeTwips(l, left, top, width, height);
+}
+} // namespace
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top, int width, int height,
+                  const QColor& textColour, const QColor& background, double points, Qt::Alignment align)
+{
+    auto* l = new QLabel(parent);
+    styleLabel(l, name, text, left, top, width, height, textColour, background, points, align);
+    return l;
+}
+
+ClickableLabel* makeClickableLabel(QWidget* parent, const QString& name, const QString& text, int left, int top,
+                                   int width, int height, const QColor& textColour, const QColor& background,
+                                   double points, Qt::Alignment align)
+{
+    auto* l = new ClickableLabel(parent);
+    styleLabel(l, name, text, left, top, width, height, textColour, background, points, align);
+    return l;
+}
+
+QLabel* makeRectangle(QWidget* parent, const QString& name, int left, int top, int width, int height,
+                      const QColor& colour)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setFocusPolicy(Qt::NoFocus);
+    setBackground(l, colour);
+    placeTwips(l, left, top, width, height);
+    return l;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
+                        int height, double points)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(true);
+    b->setFocusPolicy(Qt::StrongFocus);
+    b->setFont(jpFont(points));
+    placeTwips(b, left, top, width, height);
+    return b;
+}
+
+int keyPressCode(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return -1;
+    default:
+        break;
+    }
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return -1;
+    const QString text = event->text();
+    if (text.isEmpty() || text[0].unicode() == 127)
+        return -1;
+    return text[0].unicode();
+}
+
+TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {}
+
+void TextBox::keyPressEvent(QKeyEvent* event)
+{
+    const int code = keyPressCode(event);
+    if (code >= 0 && onKeyPress && onKeyPress(code)) {
+        event->accept();
+        return;
+    }
+    if (code == 13) {
+        event->accept(); // a one-line box types nothing for Enter
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    // Composed text arrives as one key press a character.
+    const QString committed = event->commitString();
+    if (onKeyPress && !committed.isEmpty()) {
+        QString passed;
+        for (QChar c : committed) {
+            if (!onKeyPress(c.unicode()))
+                passed += c;
+        }
+        if (!passed.isEmpty())
+            insert(passed);
+        event->accept();
+        return;
+    }
+    QLineEdit::inputMethodEvent(event);
+}
+
+void TextBox::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    emit gotFocus();
+}
+
+void TextBox::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    emit lostFocus();
+}
+
+MultiLineBox::MultiLineBox(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (maxLength > 0 && toPlainText().size() > maxLength) {
+            QString t = toPlainText().left(maxLength);
+            const QSignalBlocker block(this);
+            setPlainText(t);
+            moveCursor(QTextCursor::End);
+        }
+        emit textChangedByUser();
+    });
+}
+
+void MultiLineBox::setText(const QString& text)
+{
+    setPlainText(text);
+}
+
+void MultiLineBox::keyPressEvent(QKeyEvent* event)
+{
+    const int code = keyPressCode(event);
+    if (code >= 0 && onKeyPress && onKeyPress(code)) {
+        event->accept();
+        return;
+    }
+    if (code >= 32 && maxLength > 0 && toPlainText().size() >= maxLength && !textCursor().hasSelection()) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void MultiLineBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString committed = event->commitString();
+    if (onKeyPress && !committed.isEmpty()) {
+        QString passed;
+        for (QChar c : committed) {
+            if (!onKeyPress(c.unicode()))
+                passed += c;
+        }
+        if (!passed.isEmpty())
+            insertPlainText(passed);
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void MultiLineBox::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    emit gotFocus();
+}
+
+void MultiLineBox::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    emit lostFocus();
+}
+
+TextBox* makeTextBox(QWidget* parent, const QString& name, int left, int top, int width, int height,
+                     const QColor& textColour, const QColor& background, double points, Qt::Alignment align)
+{
+    auto* t = new TextBox(parent);
+    t->setObjectName(name);
+    t->setAlignment(align);
+    t->setFont(jpFont(points));
+    setColours(t, textColour, background);
+    placeTwips(t, left, top, width, height);
+    return t;
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRect>
+
+#include <functional>
+
+// Places and sizes are given in twips: 1440 an inch, at the screen's logical dots per inch
+// (15 twips a pixel at 96).
+int twips(int value);
+QRect twipsRect(int left, int top, int width, int height);
+void placeTwips(QWidget* w, int left, int top, int width, int height);
+// The inverse, for tests and for widths read back from a grid.
+int pixelsToTwips(int pixels);
+
+// Bold "ＭＳ Ｐゴシック" or its stand-ins, in points.
+QFont jpFont(double points, bool bold = true);
+
+namespace colours {
+inline const QColor blue{0, 0, 255};
+inline const QColor red{255, 0, 0};
+inline const QColor darkRed{192, 0, 0};
+inline const QColor yellow{255, 255, 0};
+inline const QColor lightCyan{128, 255, 255};
+inline const QColor cyan{0, 255, 255};
+inline const QColor lightGreen{128, 255, 128};
+inline const QColor green{0, 255, 0};
+inline const QColor white{255, 255, 255};
+inline const QColor black{0, 0, 0};
+inline const QColor orange{255, 128, 0};
+inline const QColor darkOrange{224, 96, 0};
+inline const QColor lightOrange{255, 192, 128};
+inline const QColor maroon{128, 0, 0};
+inline const QColor brown{128, 64, 0};
+inline const QColor olive{128, 128, 0};
+inline const QColor navy{0, 0, 128};
+inline const QColor teal{0, 192, 192};
+inline const QColor lightYellow{255, 255, 128};
+inline const QColor lightGrey{224, 224, 224};
+inline const QColor darkBrown{64, 32, 0};
+} // namespace colours
+
+// Colours are kept in the palette, so tests read them back from it: for labels and screens
+// QPalette::Window (background) and WindowText; for text boxes QPalette::Base and Text;
+// for buttons QPalette::Button and ButtonText.
+void setBackground(QWidget* w, const QColor& background);
+void setColours(QWidget* w, const QColor& text, const QColor& background);
+QColor backgroundOf(const QWidget* w);
+QColor textColourOf(const QWidget* w);
+
+// A label that acts on a click and never takes the focus.
+class ClickableLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ClickableLabel(QWidget* parent = nullptr);
+signals:
+    void clicked();
+    void doubleClicked();
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// A label, placed in twips, with its colours and font; word-wrapped.
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top, int width,
+                  int height, const QColor& textColour, const QColor& background, double points = 14.25,
+                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
+ClickableLabel* makeClickableLabel(QWidget* parent, const QString& name, const QString& text, int left, int top,
+                                   int width, int height, const QColor& textColour, const QColor& background,
+                                   double points = 14.25, Qt::Alignment align = Qt::AlignCenter);
+// A plain coloured rectangle without caption (focus frames, land on the map).
+QLabel* makeRectangle(QWidget* parent, const QString& name, int left, int top, int width, int height,
+                      const QColor& colour);
+// A button that clicks on Enter while it has the focus; "&" marks its access key.
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
+                        int height, double points = 14.25);
+
+// The key press of a text box as the forms toolkit reports it: the character code of a key that
+// types a character (Enter 13, Backspace 8, Escape 27, others their character). A handler that
+// returns true swallows the key. Keys that type no character (arrows, Delete, Tab) pass unseen.
+using KeyPressHandler = std::function<bool(int code)>;
+int keyPressCode(const class QKeyEvent* event);
+
+// A one-line text box with a key-press hook and focus hooks.
+class TextBox : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TextBox(QWidget* parent = nullptr);
+    KeyPressHandler onKeyPress;
+signals:
+    void gotFocus();
+    void lostFocus();
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+// A multi-line text box with the same hooks; Enter types a line break unless the hook swallows it.
+class MultiLineBox : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit MultiLineBox(QWidget* parent = nullptr);
+    KeyPressHandler onKeyPress;
+    int maxLength = 0; // 0: no limit
+    QString text() const { return toPlainText(); }
+    void setText(const QString& text);
+signals:
+    void gotFocus();
+    void lostFocus();
+    void textChangedByUser();
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+TextBox* makeTextBox(QWidget* parent, const QString& name, int left, int top, int width, int height,
+                     const QColor& textColour, const QColor& background, double points = 18,
+                     Qt::Alignment align = Qt::AlignCenter);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+// Ability rows: rows 1..64, columns 1..7 (RegNo, CurrentRate, RecentRate, VenueRate,
+// BoatRate, CompositeScore, SpareValue); index 0 and the spare slots stay unused.
+inline constexpr int kAbilityRows = 64;
+inline constexpr int kAbilityColumns = 7;
+using AbilityRows = std::array<std::array<float, kAbilityColumns + 2>, 71>;
+
+// State that lives for the whole run and crosses screens. Nothing clears it between uses.
+struct ProjectState {
+    QString venueCode;          // "01".."24", empty until a venue is chosen
+    int rateFormat = 0;         // 1..4, 0 until the first choice
+    int csvMade = 0;            // 1 once the racer list's CSV button has been used
+    QString dayName;
+    QString todayDayName;
+    QString tomorrowDayName;
+    QString restoreSource;
+    float searchTouban = 0;
+    AbilityRows abilityTable{};
+    AbilityRows cardTable{};
+    AbilityRows fileBuffer{};
+};

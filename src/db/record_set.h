@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <vector>
+
+struct sqlite3;
+
+// The eleven fields of a racer row, in record order.
+inline constexpr int kRacerFieldCount = 11;
+inline constexpr std::array<const char*, kRacerFieldCount> kRacerFields = {
+    "Touban", "Namae", "WT", "Gen", "GenP", "Kin", "KinP", "Touti", "ToutiP", "Motor", "Boat"};
+// The index of a field name, matched without regard to case; -1 for no field.
+int racerFieldIndex(QStringView name);
+
+// A record set on the table Sensyu of one database file, with its own connection and a current
+// row. It holds the rows as last read, in the order in which they were stored.
+//
+// Moving off a new or edited row stores it first; when the table refuses that row the move does
+// not happen, the row stays pending and the move reports false. A refused store writes nothing.
+class RecordSet : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode { None, Edit, AddNew };
+
+    explicit RecordSet(QObject* parent = nullptr);
+    ~RecordSet() override;
+
+    // Opens an existing file (never creates one), shared, and reads the table; the first row
+    // becomes current. False when the file is missing, is no database or lacks Sensyu.
+    bool open(const QString& databasePath);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString databasePath() const { return m_path; }
+
+    // Reads the table again from the file (also reopening a connection that failed to open);
+    // a pending row is dropped and the first row becomes current.
+    bool reread();
+
+    bool moveFirst();
+    bool moveNext();
+    bool movePrevious(); // stops at the first row
+    bool moveLast();
+    bool moveTo(int row);
+
+    // True when no row is current after the last one; true at once on an empty table.
+    bool isEof() const;
+    // A row is current: a stored row, or a new row not yet stored.
+    bool hasCurrent() const;
+    int rowCount() const { return int(m_rows.size()); }
+    // Index of the current stored row; rowCount() at the end; -1 when none.
+    int position() const;
+
+    QVariant field(QStringView name) const;
+    QString displayText(QStringView name) const;
+    QVariant valueAt(int row, int field) const;
+    QString displayTextAt(int row, int field) const;
+    static QString displayTextOf(const QVariant& value);
+
+    // Sets a field of the current row; begins an edit when none is pending. False when no row is
+    // current or the name is no field.
+    bool setField(QStringView name, const QVariant& value);
+    bool addNew(); // drops a pending row and starts a blank new one
+    bool edit();
+    bool store();
+    void cancelUpdate();
+    Mode mode() const { return m_mode; }
+    bool isPending() const { return m_mode != Mode::None; }
+
+    bool deleteCurrent();
+
+    // Makes the row whose Touban equals the number (compared as single precision) current.
+    bool seek(float touban);
+    bool noMatch() const { return m_noMatch; }
+
+    // Groups the stores that follow into one transaction; nests.
+    void beginBatch();
+    bool commitBatch();
+
+    QString lastError() const { return m_error; }
+
+signals:
+    // The current row, or what it holds, changed: bound views show it again.
+    void currentChanged();
+    // The rows held changed (a store, a delete, a re-read).
+    void rowsChanged();
+
+private:
+    struct Row {
+        qint64 id = 0;
+        std::array<QVariant, kRacerFieldCount> values;
+    };
+
+    bool readRows();
+    bool storePending();
+    bool exec(const char* sql);
+    bool leaveRow(); // stores a pending row before a move
+    void setError(const QString& what);
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    std::vector<Row> m_rows;
+    int m_pos = 0;
+    bool m_currentDeleted = false;
+    Mode m_mode = Mode::None;
+    Row m_buffer;
+    bool m_bufferTouched = false;
+    bool m_noMatch = false;
+    int m_batchDepth = 0;
+    bool m_inTransaction = false;
+    QString m_error;
+};

@@ -1,0 +1,17 @@
+-- The racer table of one race day. Id records the order in which rows were stored;
+-- every scan goes by it.
+CREATE TABLE Sensyu (
+  Id     INTEGER PRIMARY KEY,
+  Touban INTEGER NOT NULL UNIQUE,
+  Namae  TEXT,
+  WT     REAL,
+  Gen    REAL,
+  GenP   REAL,
+  Kin    REAL,
+  KinP   REAL,
+  Touti  REAL,
+  ToutiP REAL,
+  Motor  REAL,
+  Boat   REAL
+) STRICT;
+CREATE INDEX Touban ON Sensyu (Touban);

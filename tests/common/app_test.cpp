@@ -1,0 +1,102 @@
+#include "common/screens/app.h"
+#include "common/screens/screen.h"
+#include "common/screens/widgets.h"
+#include "support/test_support.h"
+
+#include <QtTest>
+
+namespace {
+class Probe : public Screen {
+public:
+    int setUps = 0;
+    QPushButton* first;
+    QPushButton* second;
+    Probe(App& app, const QString& name) : Screen(app, name)
+    {
+        placeWindow(240, 1995, 6000, 3000);
+        first = makeButton(this, "first", "&First", 120, 120, 1500, 495);
+        second = makeButton(this, "second", "&Second", 120, 720, 1500, 495);
+    }
+    void setUp() override
+    {
+        ++setUps;
+        App::focus(second);
+    }
+};
+} // namespace
+
+class AppTest : public QObject {
+    Q_OBJECT
+private slots:
+    void openCreatesOnceAndRunsSetUpEachTime()
+    {
+        TestPlatform platform;
+        App app("/nonexistent", platform);
+        app.registerScreen("FormA", [](App& a) { return new Probe(a, "FormA"); });
+        auto* s = static_cast<Probe*>(app.open("FormA"));
+        QVERIFY(s);
+        QCOMPARE(s->objectName(), QStringLiteral("FormA"));
+        QVERIFY(s->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        QCOMPARE(QApplication::focusWidget(), s->second);
+        app.hide("FormA");
+        QVERIFY(!s->isVisible());
+        QCOMPARE(static_cast<Probe*>(app.open("FormA")), s);
+        QCOMPARE(s->setUps, 2);
+        QVERIFY(!app.open("Nothing"));
+    }
+
+    void enterClicksTheFocusedButton()
+    {
+        TestPlatform platform;
+        App app("/nonexistent", platform);
+        app.registerScreen("FormA", [](App& a) { return new Probe(a, "FormA"); });
+        auto* s = static_cast<Probe*>(app.open("FormA"));
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        QSignalSpy clicked(s->second, &QPushButton::clicked);
+        QTest::keyClick(s->second, Qt::Key_Return);
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    void focusMovesAcrossWindows()
+    {
+        TestPlatform platform;
+        App app("/nonexistent", platform);
+        app.registerScreen("FormA", [](App& a) { return new Probe(a, "FormA"); });
+        app.registerScreen("FormB", [](App& a) { return new Probe(a, "FormB"); });
+        auto* a = static_cast<Probe*>(app.open("FormA"));
+        auto* b = static_cast<Probe*>(app.open("FormB"));
+        QVERIFY(QTest::qWaitForWindowActive(b));
+        App::focus(a->first);
+        QVERIFY(QTest::qWaitForWindowActive(a));
+        QCOMPARE(QApplication::focusWidget(), a->first);
+    }
+
+    void closeDestroysAndEndClosesAll()
+    {
+        TestPlatform platform;
+        App app("/nonexistent", platform);
+        app.registerScreen("FormA", [](App& a) { return new Probe(a, "FormA"); });
+        app.registerScreen("FormB", [](App& a) { return new Probe(a, "FormB"); });
+        QPointer<Screen> a = app.open("FormA");
+        app.close("FormA");
+        QVERIFY(!app.screen("FormA"));
+        settle();
+        QVERIFY(a.isNull());
+        QPointer<Screen> b = app.open("FormB");
+        app.endProgram();
+        QVERIFY(app.hasEnded());
+        QCOMPARE(platform.endCalls, 1);
+        QVERIFY(!app.screen("FormB"));
+        QVERIFY(!app.open("FormA"));
+    }
+
+    void twipsAreFifteenToAPixelAt96Dpi()
+    {
+        QCOMPARE(twips(1440), int(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInch())));
+        QCOMPARE(pixelsToTwips(twips(1500)), 1500);
+    }
+};
+
+QTEST_MAIN(AppTest)
+#include "app_test.moc"

@@ -1,0 +1,130 @@
+#include "common/cp932.h"
+#include "common/file_ops.h"
+#include "common/leading_number.h"
+#include "common/text_file.h"
+#include "navigation/venue_table.h"
+#include "support/test_support.h"
+
+#include <QtTest>
+
+class CommonTest : public QObject {
+    Q_OBJECT
+private slots:
+    void leadingNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("number");
+        QTest::newRow("plain") << "6.45" << 6.45;
+        QTest::newRow("blanks around") << "  52 " << 52.0;
+        QTest::newRow("blanks inside") << "1 2 3" << 123.0;
+        QTest::newRow("stops at a slash") << "1/2" << 1.0;
+        QTest::newRow("second point ends it") << "1.2.3" << 1.2;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("no number") << "abc" << 0.0;
+        QTest::newRow("lone point") << "." << 0.0;
+        QTest::newRow("point first") << ".5" << 0.5;
+        QTest::newRow("negative") << "-3.5" << -3.5;
+        QTest::newRow("exponent") << "1E3" << 1000.0;
+        QTest::newRow("exponent without digits") << "12E" << 12.0;
+        QTest::newRow("full width digits are no number") << QStringLiteral("１２") << 0.0;
+        QTest::newRow("touching fields") << "51100.00" << 51100.0;
+    }
+    void leadingNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, number);
+        QCOMPARE(::leadingNumber(text), number);
+    }
+
+    void cp932HoldsMicrosoftExtensions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("髙") << QStringLiteral("髙") << QByteArray("\xFB\xFC");
+        QTest::newRow("①") << QStringLiteral("①") << QByteArray("\x87\x40");
+        QTest::newRow("～") << QStringLiteral("\uFF5E") << QByteArray("\x81\x60");
+        QTest::newRow("－") << QStringLiteral("\uFF0D") << QByteArray("\x81\x7C");
+        QTest::newRow("ideographic space") << QStringLiteral("\u3000") << QByteArray("\x81\x40");
+        QTest::newRow("ascii") << QStringLiteral("1234,\"A\"\r\n") << QByteArray("1234,\"A\"\r\n");
+    }
+    void cp932HoldsMicrosoftExtensions()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(Cp932::encode(text).value_or(QByteArray("<none>")), bytes);
+        QCOMPARE(Cp932::decode(bytes), text);
+    }
+
+    void cp932RefusesWhatItCannotHold()
+    {
+        QVERIFY(!Cp932::encode(QStringLiteral("a😀b")).has_value());
+        QVERIFY(!Cp932::encode(QStringLiteral("Ä")).has_value());
+    }
+
+    void cp932ReplacesBadBytes()
+    {
+        // An undefined lead/trail pair and a trailing half character each become U+FFFD.
+        QCOMPARE(Cp932::decode(QByteArray("A\x85\x40" "B")), QStringLiteral("A\uFFFDB"));
+        QCOMPARE(Cp932::decode(QByteArray("AB\x88")), QStringLiteral("AB\uFFFD"));
+        QCOMPARE(Cp932::decode(QByteArray("\x00\x41", 2)), QString(QChar(0)) + u'A');
+    }
+
+    void delimitedItems_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("lines") << "a\r\nb\r\n" << QStringList{"a", "b"};
+        QTest::newRow("leading blanks skipped") << "   x y \r\n" << QStringList{"x y "};
+        QTest::newRow("comma splits") << "a,b c\r\n" << QStringList{"a", "b c"};
+        QTest::newRow("blank after comma skipped") << "a, b\r\n" << QStringList{"a", "b"};
+        QTest::newRow("lone line feeds") << "a\nb" << QStringList{"a", "b"};
+        QTest::newRow("empty line") << "a\r\n\r\nb" << QStringList{"a", "", "b"};
+        QTest::newRow("no line end") << "abc" << QStringList{"abc"};
+        QTest::newRow("empty") << "" << QStringList{};
+        QTest::newRow("ideographic space is kept") << QStringLiteral("\u3000a") << QStringList{QStringLiteral("\u3000a")};
+    }
+    void delimitedItems()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, items);
+        QCOMPARE(splitDelimitedItems(text), items);
+    }
+
+    void writeCp932FileIsStrictAndWhole()
+    {
+        TempRoot root;
+        const QString path = root.file("out.csv");
+        QCOMPARE(writeCp932File(path, QStringLiteral("峰\r\n")), WriteResult::Written);
+        QCOMPARE(readFileBytes(path), QByteArray("\x95\xF4\r\n"));
+        QCOMPARE(writeCp932File(path, QStringLiteral("😀\r\n")), WriteResult::Unencodable);
+        QCOMPARE(readFileBytes(path), QByteArray("\x95\xF4\r\n")); // the old file stays whole
+        QCOMPARE(writeCp932File(root.file("missing/dir/out.csv"), "x"), WriteResult::Failed);
+    }
+
+    void copyReplacesOnlyWhenItSucceeds()
+    {
+        TempRoot root;
+        QVERIFY(root.write("a.bin", QByteArray(3 << 20, 'a')));
+        QVERIFY(root.write("b.bin", "old"));
+        QVERIFY(copyFileReplacing(root.file("a.bin"), root.file("b.bin")));
+        QCOMPARE(root.read("b.bin"), QByteArray(3 << 20, 'a'));
+        QVERIFY(root.write("c.bin", "keep"));
+        QVERIFY(!copyFileReplacing(root.file("missing.bin"), root.file("c.bin")));
+        QCOMPARE(root.read("c.bin"), QByteArray("keep"));
+    }
+
+    void venueTableLookups()
+    {
+        QCOMPARE(venueTable().size(), size_t(24));
+        QCOMPARE(venueCaption("09").value_or("-"), QStringLiteral("津(09)"));
+        QCOMPARE(venueFolderName("23").value_or("-"), QStringLiteral("Karatu(23)"));
+        QVERIFY(!venueCaption("9").has_value());
+        QVERIFY(!venueCaption("").has_value());
+        QVERIFY(!venueCaption("25").has_value());
+        for (size_t i = 0; i < venueTable().size(); ++i)
+            QCOMPARE(QString::fromLatin1(venueTable()[i].code), QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+    }
+};
+
+QTEST_GUILESS_MAIN(CommonTest)
+#include "common_test.moc"

@@ -1,0 +1,224 @@
+#include "db/record_set.h"
+#include "support/test_support.h"
+
+#include <QtTest>
+
+class RecordSetTest : public QObject {
+    Q_OBJECT
+    TempRoot root;
+    QString db() const { return root.file(QStringLiteral("Ban.mdb")); }
+
+    bool addRow(RecordSet& rs, const QVariant& touban, const QString& name = QStringLiteral("名前"))
+    {
+        rs.addNew();
+        rs.setField(u"touban", touban);
+        rs.setField(u"Namae", name);
+        const bool ok = rs.store();
+        if (!ok)
+            rs.cancelUpdate();
+        return ok;
+    }
+
+private slots:
+    void init() { QVERIFY(root.installDatabase()); }
+
+    void emptyTableIsAtEndAtOnce()
+    {
+        RecordSet rs;
+        QVERIFY(!rs.open(db()) || rs.rowCount() == 0);
+        QVERIFY(rs.isEof());
+        QVERIFY(!rs.hasCurrent());
+        QVERIFY(!rs.moveFirst());
+        QVERIFY(rs.isEof());
+    }
+
+    void scanFollowsTheOrderOfStoring()
+    {
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        for (int t : {4444, 1111, 3333})
+            QVERIFY(addRow(rs, QString::number(t)));
+        RecordSet other;
+        QVERIFY(other.open(db()));
+        QStringList seen;
+        for (other.moveFirst(); !other.isEof(); other.moveNext())
+            seen << other.displayText(u"Touban");
+        QCOMPARE(seen, (QStringList{"4444", "1111", "3333"}));
+        QCOMPARE(queryRows(db(), "SELECT Touban FROM Sensyu ORDER BY Id"), (QStringList{"4444", "1111", "3333"}));
+    }
+
+    void tableRefusesBadRowsAndWritesNothing_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("repeated Touban") << "Touban" << QVariant("1234");
+        QTest::newRow("blank Touban") << "Touban" << QVariant(" ");
+        QTest::newRow("empty Touban") << "Touban" << QVariant("");
+        QTest::newRow("fractional Touban") << "Touban" << QVariant(6.45);
+        QTest::newRow("text in a number field") << "Gen" << QVariant("abc");
+        QTest::newRow("slash in a number field") << "WT" << QVariant("6/5");
+    }
+    void tableRefusesBadRowsAndWritesNothing()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(addRow(rs, "1234", QStringLiteral("最初")));
+        rs.addNew();
+        rs.setField(u"Touban", field == "Touban" ? value : QVariant("2222"));
+        if (field != "Touban")
+            rs.setField(field, value);
+        QVERIFY(!rs.store());
+        QVERIFY(rs.isPending()); // what was typed stays
+        QCOMPARE(queryRows(db(), "SELECT Touban, Namae FROM Sensyu"), QStringList{"1234|最初"});
+    }
+
+    void numberTextsAreConverted()
+    {
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        rs.addNew();
+        rs.setField(u"TOUBAN", " 4321 ");
+        rs.setField(u"gen", "6.45");
+        rs.setField(u"WT", " 52 ");
+        rs.setField(u"Kin", "");
+        rs.setField(u"Namae", QStringLiteral("峰　竜太"));
+        QVERIFY(rs.store());
+        QCOMPARE(rs.displayText(u"Gen"), QStringLiteral("6.45"));
+        QCOMPARE(rs.displayText(u"WT"), QStringLiteral("52"));
+        QCOMPARE(rs.displayText(u"Kin"), QString());
+        QCOMPARE(queryRows(db(), "SELECT Touban, typeof(Touban), Gen, typeof(Kin), Namae FROM Sensyu"),
+                 QStringList{QStringLiteral("4321|integer|6.45|null|峰　竜太")});
+    }
+
+    void movingOffAnEditedRowStoresIt()
+    {
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(addRow(rs, "1"));
+        QVERIFY(addRow(rs, "2"));
+        QVERIFY(rs.moveFirst());
+        rs.setField(u"Gen", "7.5");
+        QVERIFY(rs.moveNext());
+        QCOMPARE(queryRows(db(), "SELECT Gen FROM Sensyu WHERE Touban = 1"), QStringList{"7.5"});
+        // A refused edit keeps the row current and pending.
+        rs.setField(u"Touban", "1");
+        QVERIFY(!rs.moveFirst());
+        QVERIFY(rs.isPending());
+        QCOMPARE(rs.displayText(u"Touban"), QStringLiteral("1"));
+        rs.cancelUpdate();
+        QCOMPARE(rs.displayText(u"Touban"), QStringLiteral("2"));
+    }
+
+    void untouchedNewRowIsDroppedOnMove()
+    {
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(addRow(rs, "1"));
+        rs.addNew();
+        QVERIFY(!rs.store()); // no Touban: refused, stays open
+        QVERIFY(rs.isPending());
+        QVERIFY(rs.moveFirst());
+        QCOMPARE(rs.rowCount(), 1);
+    }
+
+    void deleteLeavesNoCurrentUntilTheNextMove()
+    {
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        for (int t : {1, 2, 3})
+            QVERIFY(addRow(rs, QString::number(t)));
+        QVERIFY(rs.moveFirst());
+        QVERIFY(rs.deleteCurrent());
+        QVERIFY(!rs.hasCurrent());
+        QVERIFY(!rs.field(u"Touban").isValid());
+        QVERIFY(rs.moveNext());
+        QCOMPARE(rs.displayText(u"Touban"), QStringLiteral("2"));
+        // Emptying loop: delete, next, until the end.
+        rs.moveFirst();
+        while (!rs.isEof()) {
+            rs.deleteCurrent();
+            rs.moveNext();
+        }
+        QCOMPARE(rs.rowCount(), 0);
+        QCOMPARE(queryRows(db(), "SELECT count(*) FROM Sensyu"), QStringList{"0"});
+    }
+
+    void seekFindsTheNumberOrSaysNoMatch()
+    {
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        for (int t : {10, 20, 30})
+            QVERIFY(addRow(rs, QString::number(t)));
+        QVERIFY(rs.seek(20.0f));
+        QVERIFY(!rs.noMatch());
+        QCOMPARE(rs.displayText(u"Touban"), QStringLiteral("20"));
+        QVERIFY(!rs.seek(12.5f));
+        QVERIFY(rs.noMatch());
+    }
+
+    void rereadSeesOtherConnections()
+    {
+        RecordSet a, b;
+        QVERIFY(a.open(db()));
+        QVERIFY(b.open(db()));
+        QVERIFY(addRow(a, "77"));
+        QCOMPARE(b.rowCount(), 0);
+        QVERIFY(b.reread());
+        QCOMPARE(b.rowCount(), 1);
+        QCOMPARE(b.displayText(u"Touban"), QStringLiteral("77"));
+    }
+
+    void batchCommitsOnceAndKeepsRefusalsApart()
+    {
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        rs.beginBatch();
+        QVERIFY(addRow(rs, "1"));
+        QVERIFY(!addRow(rs, "1"));
+        QVERIFY(addRow(rs, "2"));
+        QVERIFY(rs.commitBatch());
+        QCOMPARE(queryRows(db(), "SELECT Touban FROM Sensyu ORDER BY Id"), (QStringList{"1", "2"}));
+    }
+
+    void badFilesFailToOpenAndAreLeftAlone_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("present");
+        QTest::newRow("missing") << QByteArray() << false;
+        QTest::newRow("no database") << QByteArray("this is not a database file at all, just text\n") << true;
+    }
+    void badFilesFailToOpenAndAreLeftAlone()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, present);
+        const QString path = root.file("Other.mdb");
+        QFile::remove(path);
+        if (present)
+            QVERIFY(root.write("Other.mdb", bytes));
+        RecordSet rs;
+        QVERIFY(!rs.open(path));
+        QVERIFY(rs.isEof());
+        QVERIFY(!rs.addNew() || !rs.store());
+        QCOMPARE(QFileInfo::exists(path), present);
+        if (present)
+            QCOMPARE(root.read("Other.mdb"), bytes);
+    }
+
+    void tableWithoutSensyuFailsToOpen()
+    {
+        const QString path = root.file("NoTable.mdb");
+        QFile::remove(path);
+        sqlite3* handle = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &handle), SQLITE_OK);
+        sqlite3_exec(handle, "CREATE TABLE Other (x)", nullptr, nullptr, nullptr);
+        sqlite3_close(handle);
+        RecordSet rs;
+        QVERIFY(!rs.open(path));
+        QVERIFY(rs.isEof());
+    }
+};
+
+QTEST_GUILESS_MAIN(RecordSetTest)
+#include "record_set_test.moc"
