@@ -1,0 +1,7 @@
+#pragma once
+
+class RecordSet;
+
+// Deletes every row of Sensyu through a record set: first row, then delete and move on until the
+// end. Every failing step is passed over; a table that cannot be read ends the loop at once.
+void emptyRacerTable(RecordSet& recordSet);
