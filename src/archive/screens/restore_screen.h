@@ -1,0 +1,40 @@
+#pragma once
+
+#include "common/screens/screen.h"
+
+class ClickableLabel;
+class QLabel;
+class QPushButton;
+class QStandardItemModel;
+class QTreeView;
+class TextBox;
+
+// Form55 "HDDから戻す": picks a saved race day in a folder list and brings it back for use.
+class RestoreScreen : public Screen {
+    Q_OBJECT
+public:
+    explicit RestoreScreen(App& app);
+    void setUp() override;
+
+    // The folder the list shows (no trailing separator).
+    QString folderPath() const { return m_path; }
+    void setFolderPath(const QString& path);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void restoreDay();
+
+    QString m_path;
+    QStandardItemModel* m_folders;
+    QTreeView* m_list;
+    TextBox* m_pathBox;
+    QLabel* m_hint;
+    QLabel* m_pickedHint;
+    ClickableLabel* m_restoreBox;
+    QLabel* m_restored;
+    QLabel* m_frame;
+    QPushButton* m_close;
+    bool m_restoring = false;
+};

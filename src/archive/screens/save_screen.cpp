@@ -1,0 +1,172 @@
+#include "archive/screens/save_screen.h"
+
+#include "archive/day_names.h"
+#include "archive/save_day.h"
+#include "common/screens/app.h"
+#include "common/screens/platform.h"
+#include "common/screens/widgets.h"
+#include "navigation/venue_table.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextOption>
+
+namespace {
+// The example of a name of one's own: a meeting's title and its third day.
+const QString kExampleMeeting = QStringLiteral("開設記念");
+} // namespace
+
+SaveScreen::SaveScreen(App& app) : Screen(app, QStringLiteral("Form12"))
+{
+    setWindowTitle(QStringLiteral("Hozon"));
+    placeWindow(15, 345, 7095, 8175);
+    setBackground(this, colours::blue);
+
+    using namespace colours;
+    const Qt::Alignment centred = Qt::AlignCenter;
+    makeLabel(this, "Label4", QStringLiteral("データは[Velmira]側に送られました"), 360, 120, 5175, 495, yellow,
+              darkOrange, 14.25, centred);
+    makeLabel(this, "Label5",
+              QStringLiteral("データを保存する場合は、保存するファイル名を下の①・②から選んで下さい。"
+                             "（どちらかの[BOX]をクリックして下さい。）"),
+              360, 720, 5895, 975, navy, yellow);
+    auto* one = makeClickableLabel(this, "Label6", QStringLiteral("①"), 480, 2160, 495, 495, navy, orange, 24,
+                                   Qt::AlignLeft | Qt::AlignVCenter);
+    m_today = makeClickableLabel(this, "lbl1", QString(), 1440, 2160, 3495, 495, navy, lightOrange, 18);
+    auto* two = makeClickableLabel(this, "Label7", QStringLiteral("②"), 480, 2880, 495, 495, navy, orange, 24,
+                                   Qt::AlignLeft | Qt::AlignVCenter);
+    m_tomorrow = makeClickableLabel(this, "lbl2", QString(), 1440, 2880, 3495, 495, navy, lightOrange, 18);
+    makeLabel(this, "Label1", QStringLiteral("訂正"), 240, 3600, 1095, 495, navy, green, 15.75, centred);
+
+    m_name = new MultiLineBox(this);
+    m_name->setObjectName("Text1");
+    m_name->setFont(jpFont(18));
+    m_name->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    m_name->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_name->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setColours(m_name, navy, orange);
+    placeTwips(m_name, 1440, 3600, 5415, 495);
+
+    makeLabel(this, "Label8", QStringLiteral("上で訂正もできます"), 1440, 4200, 3015, 375, yellow, darkOrange, 14.25,
+              centred);
+    makeLabel(this, "Label2", QStringLiteral("例えば[") + kExampleMeeting + QStringLiteral("３日目]等"), 1440, 4680,
+              3135, 375, yellow, darkOrange, 14.25, centred);
+    m_venue = makeLabel(this, "lblRaceBA", QString(), 240, 5400, 1935, 495, blue, green, 18, centred);
+    m_saveBox = makeClickableLabel(this, "lblHozon",
+                                   QStringLiteral("    保存します  [CSV]ファイルを未作成の場合はここで作成します"), 960,
+                                   6120, 2175, 1215, blue, orange, 14.25, Qt::AlignLeft | Qt::AlignTop);
+    m_saved = makeLabel(this, "lblHozon2", QStringLiteral("保存しました"), 1200, 6000, 1935, 1095, yellow, red,
+                        14.25, centred);
+    // Shown in the save box's place when the save did not keep the whole day.
+    m_failed = makeLabel(this, "lblHozon3", QString(), 960, 6000, 2295, 1335, yellow, red, 12, centred);
+    auto* notSaving
+        = makeClickableLabel(this, "Label3", QStringLiteral("保存しません"), 3360, 6120, 1815, 855, yellow, green);
+    auto* close = makeButton(this, "Command2", QStringLiteral("閉じる(&C)"), 3120, 7440, 1455, 495);
+    auto* end = makeButton(this, "Command1", QStringLiteral("END(&X)"), 4920, 7440, 1215, 495, 15.75);
+    m_saved->hide();
+    m_failed->hide();
+
+    setTabOrder(m_name, close);
+    setTabOrder(close, end);
+
+    connect(one, &ClickableLabel::clicked, this, [this] { m_name->setText(m_today->text()); });
+    connect(m_today, &ClickableLabel::clicked, this, [this] { m_name->setText(m_today->text()); });
+    connect(two, &ClickableLabel::clicked, this, [this] { m_name->setText(m_tomorrow->text()); });
+    connect(m_tomorrow, &ClickableLabel::clicked, this, [this] { m_name->setText(m_tomorrow->text()); });
+    connect(m_name, &MultiLineBox::textChangedByUser, this, [this] { this->app().state.dayName = m_name->text(); });
+    connect(m_saveBox, &ClickableLabel::clicked, this, &SaveScreen::saveDay);
+    connect(notSaving, &ClickableLabel::clicked, this, &SaveScreen::leaveWithoutSaving);
+    connect(close, &QPushButton::clicked, this, &SaveScreen::leaveWithoutSaving);
+    connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
+}
+
+void SaveScreen::setUp()
+{
+    repaint();
+    app().close(QStringLiteral("Form2"));
+    app().close(QStringLiteral("DispList11"));
+    if (const auto caption = venueCaption(app().state.venueCode))
+        m_venue->setText(*caption);
+    App::focus(m_name);
+
+    ProjectState& state = app().state;
+    const DayNames names = dayNamesFor(app().platform().today());
+    state.todayDayName = names.today;
+    state.tomorrowDayName = names.tomorrow;
+    m_today->setText(names.today);
+    m_tomorrow->setText(names.tomorrow);
+    m_name->setText(names.today);
+    state.dayName = names.today;
+
+    m_saveBox->show();
+    m_saved->hide();
+    m_failed->hide();
+}
+
+void SaveScreen::saveDay()
+{
+    // The pauses below let the screen's events run; a second click meanwhile starts no second save.
+    if (m_saving)
+        return;
+    m_saving = true;
+    App& app = this->app();
+    Platform& platform = app.platform();
+    QPointer<SaveScreen> self(this);
+    platform.beep();
+
+    bool csvBuilt = true;
+    if (app.state.csvMade != 1) {
+        csvBuilt = false;
+        QPointer<Screen> list = app.open(QStringLiteral("DispList"));
+        platform.letEventsRun();
+        bool written = false;
+        if (list && QMetaObject::invokeMethod(list, "buildCsvFile", Qt::DirectConnection, Q_RETURN_ARG(bool, written)))
+            csvBuilt = written;
+        app.close(QStringLiteral("DispList"));
+    }
+    if (!self)
+        return;
+
+    app.state.dayName = m_name->text();
+    const SaveDayResult result = ::saveDay(app.paths, app.state.venueCode, app.state.dayName,
+                                           [&platform] { platform.letEventsRun(); });
+    if (!self)
+        return;
+    m_saveBox->hide();
+    if (result.ok() && csvBuilt) {
+        m_saved->show();
+    } else {
+        m_failed->setText(failureText(result, csvBuilt));
+        m_failed->show();
+    }
+    m_saving = false;
+}
+
+QString SaveScreen::failureText(const SaveDayResult& result, bool csvBuilt)
+{
+    QStringList lines{QStringLiteral("保存できませんでした")};
+    if (result.noVenue)
+        lines << QStringLiteral("会場のフォルダがありません");
+    else if (result.nameRefused)
+        lines << QStringLiteral("フォルダ名に使えない名前です");
+    else if (result.folderMissing)
+        lines << QStringLiteral("フォルダを作れません");
+    if (!csvBuilt)
+        lines << QStringLiteral("[Ban10.csv]を作れません");
+    if (!result.failedFiles.isEmpty()) {
+        QString names;
+        for (const QString& name : result.failedFiles)
+            names += u'[' + name + u']';
+        lines << names + QStringLiteral("を保存できません");
+    }
+    return lines.join(u'\n');
+}
+
+void SaveScreen::leaveWithoutSaving()
+{
+    App& app = this->app();
+    app.close(objectName());
+    app.close(QStringLiteral("DispList11"));
+    app.open(QStringLiteral("DispList11"));
+}
