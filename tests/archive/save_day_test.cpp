@@ -1,0 +1,154 @@
+#include "archive/save_day.h"
+#include "support/test_support.h"
+
+#include <QtTest>
+
+namespace {
+const QString kVenue = QStringLiteral("ZiZeziZedo/Kiryu(01)");
+
+// A data root holding the three files of a day and the venue folder of venue 01.
+void fillRoot(const TempRoot& root)
+{
+    QVERIFY(root.installDatabase());
+    QVERIFY(root.write("Ban10.csv", "4001,A\r\n"));
+    QVERIFY(root.write("Nouriyoku.Text", QByteArray(448 * 20, '\x01')));
+    QVERIFY(QDir().mkpath(root.file(kVenue)));
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+} // namespace
+
+class SaveDayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void dayFolderPath_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("default name") << QStringLiteral("レース00.01.11") << true;
+        QTest::newRow("blanks at the ends") << QStringLiteral(" 開設記念３日目 ") << true;
+        QTest::newRow("line break") << QStringLiteral("レース00.01.11\n") << true;
+        QTest::newRow("dots inside") << QStringLiteral("..a..") << true;
+        QTest::newRow("slash") << QStringLiteral("a/b") << false;
+        QTest::newRow("backslash") << QStringLiteral("a\\b") << false;
+        QTest::newRow("parent") << QStringLiteral("..") << false;
+        QTest::newRow("parent and further") << QStringLiteral("../Hamanako(06)") << false;
+        QTest::newRow("current") << QStringLiteral(".") << false;
+        QTest::newRow("dots only") << QStringLiteral("...") << false;
+        QTest::newRow("dot and blanks") << QStringLiteral(" .. ") << false;
+        QTest::newRow("absolute") << QStringLiteral("/tmp") << false;
+        QTest::newRow("nul") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")) << false;
+    }
+    void dayFolderPath()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        const auto folder = ::dayFolderPath(QStringLiteral("/data/ZiZeziZedo/Kiryu(01)"), name);
+        QCOMPARE(folder.has_value(), accepted);
+        if (accepted)
+            QCOMPARE(*folder, QStringLiteral("/data/ZiZeziZedo/Kiryu(01)/") + name);
+    }
+
+    void emptyNameIsTheVenueFolder()
+    {
+        QCOMPARE(::dayFolderPath(QStringLiteral("/v"), QString()), std::optional<QString>(QStringLiteral("/v")));
+    }
+
+    void copiesTheThreeFilesIntoANewDayFolder()
+    {
+        TempRoot root;
+        fillRoot(root);
+        int pauses = 0;
+        const SaveDayResult r = saveDay(Paths(root.path()), "01", QStringLiteral("レース00.01.11"), [&] { ++pauses; });
+        QVERIFY(r.ok());
+        const QString day = kVenue + QStringLiteral("/レース00.01.11/");
+        QCOMPARE(entries(root.file(day)), QStringList({"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"}));
+        for (const QString& name : kDayFiles)
+            QCOMPARE(root.read(day + name), root.read(name));
+        QCOMPARE(pauses, 4); // before the folder and before each copy
+    }
+
+    void secondSaveReplacesAndKeepsOtherFiles()
+    {
+        TempRoot root;
+        fillRoot(root);
+        const QString day = kVenue + QStringLiteral("/day/");
+        QVERIFY(root.write(day + "Nouriyoku.Text", "old"));
+        QVERIFY(root.write(day + "Ban10.csv", "old csv"));
+        QVERIFY(root.write(day + "memo.txt", "mine"));
+        int pauses = 0;
+        QVERIFY(saveDay(Paths(root.path()), "01", "day", [&] { ++pauses; }).ok());
+        QCOMPARE(pauses, 3); // the folder holds Nouriyoku.Text, so no folder is made
+        QCOMPARE(root.read(day + "Nouriyoku.Text"), root.read("Nouriyoku.Text"));
+        QCOMPARE(root.read(day + "Ban10.csv"), root.read("Ban10.csv"));
+        QCOMPARE(root.read(day + "memo.txt"), QByteArray("mine"));
+    }
+
+    void emptyNameSavesIntoTheVenueFolder()
+    {
+        TempRoot root;
+        fillRoot(root);
+        QVERIFY(saveDay(Paths(root.path()), "01", QString()).ok());
+        for (const QString& name : kDayFiles)
+            QCOMPARE(root.read(kVenue + u'/' + name), root.read(name));
+    }
+
+    void lineBreakNameIsAFolderOnThisFileSystem()
+    {
+        TempRoot root;
+        fillRoot(root);
+        const SaveDayResult r = saveDay(Paths(root.path()), "01", QStringLiteral("レース00.01.11\n"));
+        QVERIFY(r.ok());
+        QCOMPARE(entries(root.file(kVenue)), QStringList{QStringLiteral("レース00.01.11\n")});
+        QCOMPARE(root.read(kVenue + QStringLiteral("/レース00.01.11\n/Ban.mdb")), root.read("Ban.mdb"));
+    }
+
+    void refusedNameMakesAndCopiesNothing()
+    {
+        TempRoot root;
+        fillRoot(root);
+        const SaveDayResult r = saveDay(Paths(root.path()), "01", QStringLiteral("../Hamanako(06)"));
+        QVERIFY(!r.ok());
+        QVERIFY(r.nameRefused);
+        QVERIFY(entries(root.file(kVenue)).isEmpty());
+        QCOMPARE(entries(root.file("ZiZeziZedo")), QStringList{"Kiryu(01)"});
+    }
+
+    void missingVenueFolderIsNotMade()
+    {
+        TempRoot root;
+        fillRoot(root);
+        QVERIFY(QDir(root.file(kVenue)).removeRecursively());
+        const SaveDayResult r = saveDay(Paths(root.path()), "01", "day");
+        QVERIFY(r.folderMissing);
+        QVERIFY(!r.ok());
+        QVERIFY(!root.exists(kVenue));
+    }
+
+    void unknownVenueSavesNothing()
+    {
+        TempRoot root;
+        fillRoot(root);
+        const SaveDayResult r = saveDay(Paths(root.path()), "25", "day");
+        QVERIFY(r.noVenue);
+        QCOMPARE(entries(root.file("ZiZeziZedo")), QStringList{"Kiryu(01)"});
+    }
+
+    void failedCopyIsNamedAndTheOthersStay()
+    {
+        TempRoot root;
+        fillRoot(root);
+        QVERIFY(QFile::remove(root.file("Ban10.csv")));
+        const SaveDayResult r = saveDay(Paths(root.path()), "01", "day");
+        QVERIFY(!r.ok());
+        QCOMPARE(r.failedFiles, QStringList{"Ban10.csv"});
+        QCOMPARE(entries(root.file(kVenue + "/day")), QStringList({"Ban.mdb", "Nouriyoku.Text"}));
+        QCOMPARE(root.read(kVenue + "/day/Nouriyoku.Text"), root.read("Nouriyoku.Text"));
+    }
+};
+
+QTEST_GUILESS_MAIN(SaveDayTest)
+#include "save_day_test.moc"
