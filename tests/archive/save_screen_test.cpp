@@ -1,0 +1,331 @@
+#include "common/screens/app.h"
+#include "common/screens/registry.h"
+#include "common/screens/screen.h"
+#include "common/screens/widgets.h"
+#include "support/test_support.h"
+
+#include <QPlainTextEdit>
+#include <QtTest>
+
+namespace {
+const QString kVenue = QStringLiteral("ZiZeziZedo/Kiryu(01)");
+const QByteArray kCsv = "4001,A,52,6.45\r\n4002,B,50,5.10\r\n";
+
+// Stands in for the other subsystems' screens; counts its set-ups.
+class FakeScreen : public Screen {
+    Q_OBJECT
+public:
+    int setUps = 0;
+    FakeScreen(App& app, const QString& name) : Screen(app, name) { placeWindow(0, 0, 3000, 2000); }
+    void setUp() override { ++setUps; }
+    // The preview screen's send: writes the ability file, then opens the save screen.
+    void send()
+    {
+        QFile f(app().paths.abilityFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(448 * 20, '\x07'));
+        f.close();
+        app().open("Form12");
+    }
+};
+
+// The racer list: its builder writes a known Ban10.csv.
+class FakeRacerList : public Screen {
+    Q_OBJECT
+public:
+    static inline int builds = 0;
+    static inline bool succeeds = true;
+    explicit FakeRacerList(App& app) : Screen(app, "DispList") { placeWindow(0, 0, 3000, 2000); }
+    Q_INVOKABLE bool buildCsvFile()
+    {
+        ++builds;
+        if (!succeeds)
+            return false;
+        QFile f(app().paths.csvFile());
+        return f.open(QIODevice::WriteOnly) && f.write(kCsv) == kCsv.size();
+    }
+};
+
+struct Fixture {
+    TestPlatform platform;
+    TempRoot root;
+    App app{root.path(), platform};
+    Fixture()
+    {
+        registerArchiveScreens(app);
+        for (const char* name : {"Form2", "DispList11"})
+            app.registerScreen(name, [name](App& a) { return new FakeScreen(a, name); });
+        app.registerScreen("DispList", [](App& a) { return new FakeRacerList(a); });
+        FakeRacerList::builds = 0;
+        FakeRacerList::succeeds = true;
+        app.state.venueCode = "01";
+        root.installDatabase();
+        execSql(root.file("Ban.mdb"), "INSERT INTO Sensyu (Touban, Namae, WT) VALUES (4001, 'A', 52)");
+        QDir().mkpath(root.file(kVenue));
+    }
+    // The road to the save screen: MAIN and the preview screen are open, the preview sends.
+    Screen* sendAndOpen()
+    {
+        app.open("Form2");
+        auto* preview = static_cast<FakeScreen*>(app.open("DispList11"));
+        preview->send();
+        Screen* s = app.screen("Form12");
+        if (s && !QTest::qWaitForWindowActive(s))
+            qWarning("the save screen did not become active");
+        return s;
+    }
+};
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+void typeName(Screen* s, const QString& name)
+{
+    auto* box = control<QPlainTextEdit>(s, "Text1");
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    // Typed a key a character, as a keyboard or an input method delivers them.
+    for (QChar c : name)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+} // namespace
+
+class SaveScreenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void setUpNamesTheDay_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("today");
+        QTest::addColumn<QString>("tomorrow");
+        QTest::newRow("2000-01-11") << QDate(2000, 1, 11) << "レース00.01.11" << "レース00.01.12";
+        QTest::newRow("before a leap day") << QDate(2000, 2, 28) << "レース00.02.28" << "レース00.02.29";
+        QTest::newRow("leap day") << QDate(2000, 2, 29) << "レース00.02.29" << "レース00.03.01";
+        QTest::newRow("no leap day") << QDate(2001, 2, 28) << "レース01.02.28" << "レース01.03.01";
+        QTest::newRow("year end") << QDate(2000, 12, 31) << "レース00.12.31" << "レース01.01.01";
+        QTest::newRow("century end") << QDate(1999, 12, 31) << "レース99.12.31" << "レース00.01.01";
+        QTest::newRow("month end") << QDate(2024, 9, 30) << "レース24.09.30" << "レース24.10.01";
+    }
+    void setUpNamesTheDay()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, today);
+        QFETCH(QString, tomorrow);
+        Fixture f;
+        f.platform.date = date;
+        Screen* s = f.sendAndOpen();
+        QVERIFY(s);
+        QCOMPARE(control<QLabel>(s, "lbl1")->text(), today);
+        QCOMPARE(control<QLabel>(s, "lbl2")->text(), tomorrow);
+        QCOMPARE(control<QPlainTextEdit>(s, "Text1")->toPlainText(), today);
+        QCOMPARE(f.app.state.dayName, today);
+        QCOMPARE(f.app.state.todayDayName, today);
+        QCOMPARE(f.app.state.tomorrowDayName, tomorrow);
+        QCOMPARE(today.size(), 11);
+    }
+
+    void setUpClosesMainAndPreview()
+    {
+        Fixture f;
+        Screen* s = f.sendAndOpen();
+        QVERIFY(!f.app.screen("Form2"));
+        QVERIFY(!f.app.screen("DispList11"));
+        QCOMPARE(s->windowTitle(), QStringLiteral("Hozon"));
+        QCOMPARE(control<QLabel>(s, "lblRaceBA")->text(), QStringLiteral("桐生(01)"));
+        QCOMPARE(QApplication::focusWidget(), control<QWidget>(s, "Text1"));
+        QVERIFY(control<QLabel>(s, "lblHozon")->isVisible());
+        QVERIFY(!control<QLabel>(s, "lblHozon2")->isVisible());
+        QCOMPARE(backgroundOf(control<QWidget>(s, "Text1")), colours::orange);
+        QCOMPARE(control<QLabel>(s, "Label2")->text(), QStringLiteral("例えば[開設記念３日目]等"));
+    }
+
+    void theNameBoxKeepsTheDayName()
+    {
+        Fixture f;
+        Screen* s = f.sendAndOpen();
+        auto* box = control<QPlainTextEdit>(s, "Text1");
+        typeName(s, QStringLiteral("記念"));
+        QCOMPARE(f.app.state.dayName, QStringLiteral("記念"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(f.app.state.dayName, QStringLiteral("記念\n"));
+        click(control<QWidget>(s, "Label7"));
+        QCOMPARE(box->toPlainText(), QStringLiteral("レース00.01.12"));
+        QCOMPARE(f.app.state.dayName, QStringLiteral("レース00.01.12"));
+        click(control<QWidget>(s, "lbl1"));
+        QCOMPARE(f.app.state.dayName, QStringLiteral("レース00.01.11"));
+        typeName(s, QStringLiteral("x"));
+        click(control<QWidget>(s, "Label6"));
+        QCOMPARE(f.app.state.dayName, QStringLiteral("レース00.01.11"));
+        click(control<QWidget>(s, "lbl2"));
+        QCOMPARE(f.app.state.dayName, QStringLiteral("レース00.01.12"));
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QCOMPARE(f.app.state.dayName, QString());
+    }
+
+    void saveFromASendToSaved()
+    {
+        Fixture f;
+        Screen* s = f.sendAndOpen();
+        QVERIFY(s);
+        click(control<QWidget>(s, "lblHozon"));
+        QVERIFY(!control<QLabel>(s, "lblHozon")->isVisible());
+        auto* saved = control<QLabel>(s, "lblHozon2");
+        QVERIFY(saved->isVisible());
+        QCOMPARE(saved->text(), QStringLiteral("保存しました"));
+        QVERIFY(!control<QLabel>(s, "lblHozon3")->isVisible());
+
+        const QString day = kVenue + QStringLiteral("/レース00.01.11/");
+        QCOMPARE(entries(f.root.file(day)), QStringList({"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"}));
+        for (const char* name : {"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"})
+            QCOMPARE(f.root.read(day + name), f.root.read(name));
+        QCOMPARE(f.root.read(day + "Ban10.csv"), kCsv);
+        QCOMPARE(f.root.read(day + "Nouriyoku.Text"), QByteArray(448 * 20, '\x07'));
+        QCOMPARE(queryRows(f.root.file(day + "Ban.mdb"), "SELECT Touban, Namae FROM Sensyu"), QStringList{"4001|A"});
+
+        QCOMPARE(FakeRacerList::builds, 1);
+        QVERIFY(!f.app.screen("DispList"));
+        QCOMPARE(f.app.state.csvMade, 0);
+        QCOMPARE(f.platform.beeps, 1);
+        QVERIFY(f.platform.eventRuns >= 5); // after the list opens, before the folder, before each copy
+    }
+
+    void csvMadeSkipsTheList()
+    {
+        Fixture f;
+        f.app.state.csvMade = 1;
+        QVERIFY(f.root.write("Ban10.csv", "from the button\r\n"));
+        Screen* s = f.sendAndOpen();
+        f.app.open("DispList"); // the list open before the save stays as it is
+        click(control<QWidget>(s, "lblHozon"));
+        QCOMPARE(FakeRacerList::builds, 0);
+        QVERIFY(f.app.screen("DispList"));
+        QCOMPARE(f.root.read(kVenue + QStringLiteral("/レース00.01.11/Ban10.csv")), QByteArray("from the button\r\n"));
+        QVERIFY(control<QLabel>(s, "lblHozon2")->isVisible());
+    }
+
+    void openListIsClosedByTheSave()
+    {
+        Fixture f;
+        Screen* s = f.sendAndOpen();
+        f.app.open("DispList");
+        click(control<QWidget>(s, "lblHozon"));
+        QCOMPARE(FakeRacerList::builds, 1);
+        QVERIFY(!f.app.screen("DispList"));
+    }
+
+    void emptyNameSavesIntoTheVenueFolder()
+    {
+        Fixture f;
+        Screen* s = f.sendAndOpen();
+        typeName(s, QString());
+        QCOMPARE(f.app.state.dayName, QString());
+        click(control<QWidget>(s, "lblHozon"));
+        QVERIFY(control<QLabel>(s, "lblHozon2")->isVisible());
+        for (const char* name : {"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"})
+            QCOMPARE(f.root.read(kVenue + u'/' + name), f.root.read(name));
+    }
+
+    void refusedNameIsShownAsFailed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("slash") << "a/b";
+        QTest::newRow("backslash") << "a\\b";
+        QTest::newRow("parent") << "..";
+        QTest::newRow("current") << ".";
+        QTest::newRow("out of the venue") << "../../..";
+    }
+    void refusedNameIsShownAsFailed()
+    {
+        QFETCH(QString, name);
+        Fixture f;
+        Screen* s = f.sendAndOpen();
+        typeName(s, name);
+        click(control<QWidget>(s, "lblHozon"));
+        QVERIFY(!control<QLabel>(s, "lblHozon")->isVisible());
+        QVERIFY(!control<QLabel>(s, "lblHozon2")->isVisible());
+        auto* failed = control<QLabel>(s, "lblHozon3");
+        QVERIFY(failed->isVisible());
+        QVERIFY(failed->text().startsWith(QStringLiteral("保存できませんでした")));
+        QVERIFY(failed->text().contains(QStringLiteral("フォルダ名に使えない名前です")));
+        QCOMPARE(backgroundOf(failed), colours::red);
+        QVERIFY(entries(f.root.file(kVenue)).isEmpty());
+        QCOMPARE(entries(f.root.file("ZiZeziZedo")), QStringList{"Kiryu(01)"});
+        QCOMPARE(QDir(f.root.path()).entryList(QDir::Files, QDir::Name),
+                 QStringList({"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"}));
+    }
+
+    void failedCopiesAreShownAndTheOthersStay()
+    {
+        Fixture f;
+        FakeRacerList::succeeds = false; // no Ban10.csv is written
+        Screen* s = f.sendAndOpen();
+        click(control<QWidget>(s, "lblHozon"));
+        auto* failed = control<QLabel>(s, "lblHozon3");
+        QVERIFY(failed->isVisible());
+        QVERIFY(!control<QLabel>(s, "lblHozon2")->isVisible());
+        QCOMPARE(failed->text(), QStringLiteral("保存できませんでした\n[Ban10.csv]を作れません\n[Ban10.csv]を保存できません"));
+        const QString day = kVenue + QStringLiteral("/レース00.01.11/");
+        QCOMPARE(entries(f.root.file(day)), QStringList({"Ban.mdb", "Nouriyoku.Text"}));
+        QCOMPARE(f.root.read(day + "Ban.mdb"), f.root.read("Ban.mdb"));
+    }
+
+    void missingVenueFolderIsShownAsFailed()
+    {
+        Fixture f;
+        QVERIFY(QDir(f.root.file(kVenue)).removeRecursively());
+        Screen* s = f.sendAndOpen();
+        click(control<QWidget>(s, "lblHozon"));
+        QVERIFY(control<QLabel>(s, "lblHozon3")->text().contains(QStringLiteral("フォルダを作れません")));
+        QVERIFY(!control<QLabel>(s, "lblHozon2")->isVisible());
+        QVERIFY(!f.root.exists(kVenue));
+    }
+
+    void reopeningShowsTheSaveBoxAgain()
+    {
+        Fixture f;
+        Screen* s = f.sendAndOpen();
+        click(control<QWidget>(s, "lblHozon"));
+        f.platform.date = QDate(2000, 1, 12);
+        QCOMPARE(f.app.open("Form12"), s);
+        QVERIFY(control<QLabel>(s, "lblHozon")->isVisible());
+        QVERIFY(!control<QLabel>(s, "lblHozon2")->isVisible());
+        QCOMPARE(control<QLabel>(s, "lbl1")->text(), QStringLiteral("レース00.01.12"));
+    }
+
+    void leavingReopensThePreview_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("閉じる") << "Command2";
+        QTest::newRow("保存しません") << "Label3";
+    }
+    void leavingReopensThePreview()
+    {
+        QFETCH(QString, control);
+        Fixture f;
+        Screen* s = f.sendAndOpen();
+        QSignalSpy closed(&f.app, &App::screenClosed);
+        click(::control<QWidget>(s, control));
+        QVERIFY(!f.app.screen("Form12"));
+        QCOMPARE(closed.value(0).value(0).toString(), QStringLiteral("Form12"));
+        auto* preview = f.app.screenAs<FakeScreen>("DispList11");
+        QVERIFY(preview);
+        QCOMPARE(preview->setUps, 1);
+        QVERIFY(!f.app.screen("Form2"));
+        QVERIFY(!f.root.exists(kVenue + QStringLiteral("/レース00.01.11")));
+    }
+
+    void endEndsTheProgram()
+    {
+        Fixture f;
+        Screen* s = f.sendAndOpen();
+        click(control<QWidget>(s, "Command1"));
+        QVERIFY(f.app.hasEnded());
+        QCOMPARE(f.platform.endCalls, 1);
+    }
+};
+
+QTEST_MAIN(SaveScreenTest)
+#include "save_screen_test.moc"
