@@ -1,0 +1,295 @@
+#include "common/screens/app.h"
+#include "common/screens/registry.h"
+#include "common/screens/screen.h"
+#include "common/screens/widgets.h"
+#include "support/test_support.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+const QString kVenue = QStringLiteral("ZiZeziZedo/Kiryu(01)");
+const QString kDay = QStringLiteral("ZiZeziZedo/Kiryu(01)/レース00.01.11");
+
+class FakeScreen : public Screen {
+    Q_OBJECT
+public:
+    int setUps = 0;
+    FakeScreen(App& app, const QString& name) : Screen(app, name) { placeWindow(0, 0, 3000, 2000); }
+    void setUp() override { ++setUps; }
+};
+
+struct Fixture {
+    TestPlatform platform;
+    TempRoot root;
+    App app{root.path(), platform};
+    explicit Fixture(bool withDataFolder = true)
+    {
+        registerArchiveScreens(app);
+        app.registerScreen("Form11", [](App& a) { return new FakeScreen(a, "Form11"); });
+        root.installDatabase();
+        execSql(root.file("Ban.mdb"), "INSERT INTO Sensyu (Touban, Namae) VALUES (4001, 'today')");
+        root.write("Nouriyoku.Text", QByteArray(448 * 20, 't'));
+        root.write("Ban10.csv", "today csv");
+        if (!withDataFolder)
+            return;
+        root.installDatabase(kDay + "/Ban.mdb");
+        execSql(root.file(kDay + "/Ban.mdb"), "INSERT INTO Sensyu (Touban, Namae) VALUES (3001, 'saved')");
+        root.write(kDay + "/Nouriyoku.Text", QByteArray(448 * 20, 's'));
+        root.write(kDay + "/Ban10.csv", "saved csv");
+        QDir().mkpath(root.file("ZiZeziZedo/Suminoe(12)"));
+    }
+    Screen* open()
+    {
+        Screen* s = app.open("Form55");
+        if (s && !QTest::qWaitForWindowActive(s))
+            qWarning("the restore screen did not become active");
+        return s;
+    }
+    QHash<QString, QByteArray> rootFiles() const
+    {
+        QHash<QString, QByteArray> files;
+        for (const QString& name : QDir(root.path()).entryList(QDir::Files | QDir::Hidden))
+            files.insert(name, root.read(name));
+        return files;
+    }
+};
+
+QTreeView* folderList(Screen* s) { return control<QTreeView>(s, "Dir1"); }
+
+// The entries the folder list shows below the current folder.
+QStringList subFolders(Screen* s)
+{
+    QTreeView* view = folderList(s);
+    const QModelIndex current = view->currentIndex();
+    QStringList names;
+    for (int i = 0; i < view->model()->rowCount(current); ++i)
+        names << view->model()->index(i, 0, current).data().toString();
+    return names;
+}
+
+QModelIndex entry(Screen* s, const QString& name)
+{
+    QTreeView* view = folderList(s);
+    const QModelIndexList found
+        = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.value(0);
+}
+
+void clickEntry(Screen* s, const QString& name)
+{
+    QTreeView* view = folderList(s);
+    const QModelIndex index = entry(s, name);
+    QVERIFY2(index.isValid(), qPrintable(name));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+}
+
+void doubleClickEntry(Screen* s, const QString& name)
+{
+    QTreeView* view = folderList(s);
+    const QModelIndex index = entry(s, name);
+    QVERIFY2(index.isValid(), qPrintable(name));
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+QString pathBox(Screen* s) { return control<QLineEdit>(s, "Text1")->text(); }
+} // namespace
+
+class RestoreScreenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opensAtTheDataFolder()
+    {
+        Fixture f;
+        Screen* s = f.open();
+        QCOMPARE(s->windowTitle(), QStringLiteral("HDDから戻す"));
+        QCOMPARE(pathBox(s), QDir::toNativeSeparators(f.root.file("ZiZeziZedo")));
+        QCOMPARE(f.app.state.restoreSource, pathBox(s));
+        QCOMPARE(subFolders(s), QStringList({"Kiryu(01)", "Suminoe(12)"}));
+        QCOMPARE(QApplication::focusWidget(), control<QWidget>(s, "Command3"));
+        QVERIFY(control<QLabel>(s, "Label5")->isVisible());
+        QCOMPARE(backgroundOf(control<QLabel>(s, "Label5")), colours::red);
+        QVERIFY(control<QLabel>(s, "Label4")->isVisible());
+        QVERIFY(control<QLabel>(s, "Label6")->isVisible());
+        QVERIFY(!control<QLabel>(s, "Label1")->isVisible());
+        QVERIFY(!control<QLabel>(s, "Label7")->isVisible());
+    }
+
+    void theFrameFollowsTheCloseButtonsFocus()
+    {
+        Fixture f;
+        Screen* s = f.open();
+        auto* frame = control<QLabel>(s, "Label5");
+        App::focus(control<QWidget>(s, "Command1"));
+        QVERIFY(!frame->isVisible());
+        App::focus(control<QWidget>(s, "Command3"));
+        QVERIFY(frame->isVisible());
+    }
+
+    void clickSelectsAndDoubleClickOpens()
+    {
+        Fixture f;
+        Screen* s = f.open();
+        clickEntry(s, "Kiryu(01)");
+        QVERIFY(control<QLabel>(s, "Label1")->isVisible());
+        QCOMPARE(pathBox(s), QDir::toNativeSeparators(f.root.file("ZiZeziZedo")));
+
+        doubleClickEntry(s, "Kiryu(01)");
+        QCOMPARE(pathBox(s), QDir::toNativeSeparators(f.root.file(kVenue)));
+        QCOMPARE(subFolders(s), QStringList{QStringLiteral("レース00.01.11")});
+        doubleClickEntry(s, QStringLiteral("レース00.01.11"));
+        QCOMPARE(pathBox(s), QDir::toNativeSeparators(f.root.file(kDay)));
+        QCOMPARE(f.app.state.restoreSource, pathBox(s));
+        QVERIFY(subFolders(s).isEmpty());
+        // Up again through the folder above.
+        doubleClickEntry(s, "ZiZeziZedo");
+        QCOMPARE(pathBox(s), QDir::toNativeSeparators(f.root.file("ZiZeziZedo")));
+        QVERIFY(control<QLabel>(s, "Label1")->isVisible());
+    }
+
+    void restoresAPickedDay()
+    {
+        Fixture f;
+        Screen* s = f.open();
+        doubleClickEntry(s, "Kiryu(01)");
+        doubleClickEntry(s, QStringLiteral("レース00.01.11"));
+        click(control<QWidget>(s, "Label6"));
+
+        QCOMPARE(f.root.read("Ban.mdb"), f.root.read(kDay + "/Ban.mdb"));
+        QCOMPARE(queryRows(f.root.file("Ban.mdb"), "SELECT Touban, Namae FROM Sensyu"), QStringList{"3001|saved"});
+        QCOMPARE(f.root.read("Nouriyoku.Text"), f.root.read(kDay + "/Nouriyoku.Text"));
+        QCOMPARE(f.root.read("Ban10.csv"), QByteArray("today csv"));
+        QVERIFY(!f.app.screen("Form17"));
+        QVERIFY(!control<QLabel>(s, "Label6")->isVisible());
+        QVERIFY(!control<QLabel>(s, "Label4")->isVisible());
+        QVERIFY(control<QLabel>(s, "Label7")->isVisible());
+        QCOMPARE(QApplication::focusWidget(), control<QWidget>(s, "Command3"));
+        QVERIFY(control<QLabel>(s, "Label5")->isVisible());
+        QCOMPARE(f.platform.beeps, 1);
+        QVERIFY(f.platform.eventRuns >= 5);
+    }
+
+    void restoresATypedPath()
+    {
+        Fixture f;
+        Screen* s = f.open();
+        auto* box = control<QLineEdit>(s, "Text1");
+        box->clear();
+        QTest::keyClicks(box, QDir::toNativeSeparators(f.root.path()) + "/ZiZeziZedo/Kiryu(01)/");
+        // The day's name is typed as an input method delivers it.
+        for (QChar c : QStringLiteral("レース00.01.11"))
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QCOMPARE(f.app.state.restoreSource, f.root.file(kDay));
+        click(control<QWidget>(s, "Label6"));
+        QVERIFY(control<QLabel>(s, "Label7")->isVisible());
+        QCOMPARE(f.root.read("Nouriyoku.Text"), f.root.read(kDay + "/Nouriyoku.Text"));
+    }
+
+    void noDayFolderOpensTheNotice_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("remove");
+        QTest::newRow("data folder") << "" << "";
+        QTest::newRow("venue folder") << kVenue << "";
+        QTest::newRow("only Ban.mdb") << kDay << "Nouriyoku.Text";
+        QTest::newRow("typed path that does not exist") << "ZiZeziZedo/Kiryu(01)/レース00.01.12" << "";
+    }
+    void noDayFolderOpensTheNotice()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, remove);
+        Fixture f;
+        if (!remove.isEmpty())
+            QVERIFY(QFile::remove(f.root.file(kDay + u'/' + remove)));
+        Screen* s = f.open();
+        if (!source.isEmpty())
+            control<QLineEdit>(s, "Text1")->setText(QDir::toNativeSeparators(f.root.file(source)));
+        const QHash<QString, QByteArray> before = f.rootFiles();
+        click(control<QWidget>(s, "Label6"));
+
+        Screen* notice = f.app.screen("Form17");
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(f.platform.beeps, 2);
+        QCOMPARE(f.rootFiles(), before);
+        QVERIFY(control<QLabel>(s, "Label6")->isVisible());
+        QVERIFY(control<QLabel>(s, "Label4")->isVisible());
+        QVERIFY(!control<QLabel>(s, "Label7")->isVisible());
+
+        // The screen stays usable: a second try after the notice is closed restores.
+        click(control<QWidget>(notice, "Command2"));
+        QVERIFY(!f.app.screen("Form17"));
+        control<QLineEdit>(s, "Text1")->setText(f.root.file(kDay));
+        if (!remove.isEmpty())
+            QVERIFY(f.root.write(kDay + u'/' + remove, QByteArray(448 * 20, 's')));
+        click(control<QWidget>(s, "Label6"));
+        QVERIFY(control<QLabel>(s, "Label7")->isVisible());
+    }
+
+    void missingDataFolder()
+    {
+        Fixture f(false);
+        QVERIFY(!f.root.exists("ZiZeziZedo"));
+        Screen* s = f.open();
+        QCOMPARE(pathBox(s), QDir::toNativeSeparators(f.root.file("ZiZeziZedo")));
+        QVERIFY(subFolders(s).isEmpty());
+        const QHash<QString, QByteArray> before = f.rootFiles();
+        click(control<QWidget>(s, "Label6"));
+        QVERIFY(f.app.screen("Form17"));
+        QCOMPARE(f.rootFiles(), before);
+        QVERIFY(!f.root.exists("ZiZeziZedo"));
+    }
+
+    void closeOpensTheVenueMap()
+    {
+        Fixture f;
+        Screen* s = f.open();
+        click(control<QWidget>(s, "Command3"));
+        QVERIFY(!f.app.screen("Form55"));
+        auto* map = f.app.screenAs<FakeScreen>("Form11");
+        QVERIFY(map);
+        QCOMPARE(map->setUps, 1);
+    }
+
+    void noticeBeepsTwiceWithEndFocused()
+    {
+        Fixture f;
+        Screen* notice = f.app.open("Form17");
+        QVERIFY(QTest::qWaitForWindowActive(notice));
+        QCOMPARE(notice->windowTitle(), QStringLiteral("Form6"));
+        QCOMPARE(f.platform.beeps, 2);
+        QCOMPARE(f.platform.eventRuns, 1);
+        QCOMPARE(QApplication::focusWidget(), control<QWidget>(notice, "Command1"));
+        const QString message = control<QLabel>(notice, "Label1")->text();
+        const QString gap5(5, QChar(0x3000));
+        QCOMPARE(message, QStringLiteral("戻すデータは必ず") + gap5 + QStringLiteral("[レースOO.OO.OO]")
+                              + QString(4, QChar(0x3000)) + QStringLiteral("又は、自分で名前を付けた[開設記念三日目]等")
+                              + gap5 + QStringLiteral("を指定してください"));
+        QCOMPARE(backgroundOf(notice), colours::darkRed);
+
+        // Opened again while it is open: two more beeps.
+        App::focus(control<QWidget>(notice, "Command2"));
+        QCOMPARE(f.app.open("Form17"), notice);
+        QCOMPARE(f.platform.beeps, 4);
+        QCOMPARE(QApplication::focusWidget(), control<QWidget>(notice, "Command1"));
+
+        QTest::keyClick(control<QWidget>(notice, "Command1"), Qt::Key_Return);
+        QVERIFY(f.app.hasEnded());
+        QCOMPARE(f.platform.endCalls, 1);
+    }
+
+    void endEndsTheProgram()
+    {
+        Fixture f;
+        Screen* s = f.open();
+        click(control<QWidget>(s, "Command1"));
+        QVERIFY(f.app.hasEnded());
+    }
+};
+
+QTEST_MAIN(RestoreScreenTest)
+#include "restore_screen_test.moc"
