@@ -14,8 +14,8 @@ std::optional<QString> dayFolderPath(const QString& venueFolder, const QString& 
         return venueFolder;
     if (dayName.contains(u'/') || dayName.contains(u'\\') || dayName.contains(QChar(0)))
         return std::nullopt;
-    const bool onlyDotsAndBlanks
-        = std::all_of(dayName.cbegin(), dayName.cend(), [](QChar c) { return c == u'.' || c == u' '; });
+    const bool onlyDotsAndBlanks =
+        std::all_of(dayName.cbegin(), dayName.cend(), [](QChar c) { return c == u'.' || c == u' '; });
     if (onlyDotsAndBlanks)
         return std::nullopt;
     const QString folder = venueFolder + u'/' + dayName;

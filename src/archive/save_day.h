@@ -21,11 +21,11 @@ inline const QStringList kDayFiles{QStringLiteral("Ban.mdb"), QStringLiteral("Ba
 std::optional<QString> dayFolderPath(const QString& venueFolder, const QString& dayName);
 
 struct SaveDayResult {
-    bool noVenue = false;      // the venue code names no venue, so there is no venue folder
-    bool nameRefused = false;  // the day name cannot name a folder: nothing was made or copied
+    bool noVenue = false;       // the venue code names no venue, so there is no venue folder
+    bool nameRefused = false;   // the day name cannot name a folder: nothing was made or copied
     bool folderMissing = false; // the day folder could not be made: nothing was copied
     QString dayFolder;
-    QStringList failedFiles;   // files of kDayFiles that were not copied
+    QStringList failedFiles; // files of kDayFiles that were not copied
     bool ok() const { return !noVenue && !nameRefused && !folderMissing && failedFiles.isEmpty(); }
 };
 

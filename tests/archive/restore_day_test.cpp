@@ -1,11 +1,10 @@
 #include "archive/restore_day.h"
+#include "archive_support.h"
 #include "support/test_support.h"
 
 #include <QtTest>
 
 namespace {
-const QString kDay = QStringLiteral("ZiZeziZedo/Kiryu(01)/レース00.01.11");
-
 // A data root with today's files, and a saved day whose files differ from them.
 void fillRoot(const TempRoot& root)
 {
@@ -21,13 +20,6 @@ void fillRoot(const TempRoot& root)
     QVERIFY(root.write(kDay + "/Ban10.csv", "saved csv"));
 }
 
-QHash<QString, QByteArray> rootFiles(const TempRoot& root)
-{
-    QHash<QString, QByteArray> files;
-    for (const QString& name : QDir(root.path()).entryList(QDir::Files | QDir::Hidden))
-        files.insert(name, root.read(name));
-    return files;
-}
 } // namespace
 
 class RestoreDayTest : public QObject {
@@ -69,13 +61,13 @@ private slots:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("remove");
-        QTest::newRow("data folder") << "ZiZeziZedo" << "";
-        QTest::newRow("venue folder") << "ZiZeziZedo/Kiryu(01)" << "";
+        QTest::newRow("data folder") << QStringLiteral("ZiZeziZedo") << QString();
+        QTest::newRow("venue folder") << QStringLiteral("ZiZeziZedo/Kiryu(01)") << QString();
         QTest::newRow("only Ban.mdb") << kDay << "Nouriyoku.Text";
         QTest::newRow("only Nouriyoku.Text") << kDay << "Ban.mdb";
-        QTest::newRow("missing folder") << "ZiZeziZedo/Kiryu(01)/レース99.99.99" << "";
-        QTest::newRow("empty path") << "<empty>" << "";
-        QTest::newRow("relative path") << "<relative>" << "";
+        QTest::newRow("missing folder") << QStringLiteral("ZiZeziZedo/Kiryu(01)/レース99.99.99") << QString();
+        QTest::newRow("empty path") << QStringLiteral("<empty>") << QString();
+        QTest::newRow("relative path") << QStringLiteral("<relative>") << QString();
     }
     void noDayFolderTouchesNothing()
     {

@@ -1,3 +1,4 @@
+#include "archive_support.h"
 #include "common/screens/app.h"
 #include "common/screens/registry.h"
 #include "common/screens/screen.h"
@@ -10,17 +11,6 @@
 #include <QtTest>
 
 namespace {
-const QString kVenue = QStringLiteral("ZiZeziZedo/Kiryu(01)");
-const QString kDay = QStringLiteral("ZiZeziZedo/Kiryu(01)/レース00.01.11");
-
-class FakeScreen : public Screen {
-    Q_OBJECT
-public:
-    int setUps = 0;
-    FakeScreen(App& app, const QString& name) : Screen(app, name) { placeWindow(0, 0, 3000, 2000); }
-    void setUp() override { ++setUps; }
-};
-
 struct Fixture {
     TestPlatform platform;
     TempRoot root;
@@ -28,7 +18,7 @@ struct Fixture {
     explicit Fixture(bool withDataFolder = true)
     {
         registerArchiveScreens(app);
-        app.registerScreen("Form11", [](App& a) { return new FakeScreen(a, "Form11"); });
+        registerStandIns(app, {"Form11"});
         root.installDatabase();
         execSql(root.file("Ban.mdb"), "INSERT INTO Sensyu (Touban, Namae) VALUES (4001, 'today')");
         root.write("Nouriyoku.Text", QByteArray(448 * 20, 't'));
@@ -48,16 +38,12 @@ struct Fixture {
             qWarning("the restore screen did not become active");
         return s;
     }
-    QHash<QString, QByteArray> rootFiles() const
-    {
-        QHash<QString, QByteArray> files;
-        for (const QString& name : QDir(root.path()).entryList(QDir::Files | QDir::Hidden))
-            files.insert(name, root.read(name));
-        return files;
-    }
 };
 
-QTreeView* folderList(Screen* s) { return control<QTreeView>(s, "Dir1"); }
+QTreeView* folderList(Screen* s)
+{
+    return control<QTreeView>(s, "Dir1");
+}
 
 // The entries the folder list shows below the current folder.
 QStringList subFolders(Screen* s)
@@ -73,8 +59,8 @@ QStringList subFolders(Screen* s)
 QModelIndex entry(Screen* s, const QString& name)
 {
     QTreeView* view = folderList(s);
-    const QModelIndexList found
-        = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    const QModelIndexList found = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, name, 1,
+                                                       Qt::MatchExactly | Qt::MatchRecursive);
     return found.value(0);
 }
 
@@ -96,7 +82,10 @@ void doubleClickEntry(Screen* s, const QString& name)
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
-QString pathBox(Screen* s) { return control<QLineEdit>(s, "Text1")->text(); }
+QString pathBox(Screen* s)
+{
+    return control<QLineEdit>(s, "Text1")->text();
+}
 } // namespace
 
 class RestoreScreenTest : public QObject {
@@ -193,10 +182,11 @@ private slots:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("remove");
-        QTest::newRow("data folder") << "" << "";
-        QTest::newRow("venue folder") << kVenue << "";
+        QTest::newRow("data folder") << QString() << QString();
+        QTest::newRow("venue folder") << kVenue << QString();
         QTest::newRow("only Ban.mdb") << kDay << "Nouriyoku.Text";
-        QTest::newRow("typed path that does not exist") << "ZiZeziZedo/Kiryu(01)/レース00.01.12" << "";
+        QTest::newRow("typed path that does not exist")
+            << QStringLiteral("ZiZeziZedo/Kiryu(01)/レース00.01.12") << QString();
     }
     void noDayFolderOpensTheNotice()
     {
@@ -208,14 +198,14 @@ private slots:
         Screen* s = f.open();
         if (!source.isEmpty())
             control<QLineEdit>(s, "Text1")->setText(QDir::toNativeSeparators(f.root.file(source)));
-        const QHash<QString, QByteArray> before = f.rootFiles();
+        const QHash<QString, QByteArray> before = rootFiles(f.root);
         click(control<QWidget>(s, "Label6"));
 
         Screen* notice = f.app.screen("Form17");
         QVERIFY(notice);
         QVERIFY(notice->isVisible());
         QCOMPARE(f.platform.beeps, 2);
-        QCOMPARE(f.rootFiles(), before);
+        QCOMPARE(rootFiles(f.root), before);
         QVERIFY(control<QLabel>(s, "Label6")->isVisible());
         QVERIFY(control<QLabel>(s, "Label4")->isVisible());
         QVERIFY(!control<QLabel>(s, "Label7")->isVisible());
@@ -237,10 +227,10 @@ private slots:
         Screen* s = f.open();
         QCOMPARE(pathBox(s), QDir::toNativeSeparators(f.root.file("ZiZeziZedo")));
         QVERIFY(subFolders(s).isEmpty());
-        const QHash<QString, QByteArray> before = f.rootFiles();
+        const QHash<QString, QByteArray> before = rootFiles(f.root);
         click(control<QWidget>(s, "Label6"));
         QVERIFY(f.app.screen("Form17"));
-        QCOMPARE(f.rootFiles(), before);
+        QCOMPARE(rootFiles(f.root), before);
         QVERIFY(!f.root.exists("ZiZeziZedo"));
     }
 
@@ -250,7 +240,7 @@ private slots:
         Screen* s = f.open();
         click(control<QWidget>(s, "Command3"));
         QVERIFY(!f.app.screen("Form55"));
-        auto* map = f.app.screenAs<FakeScreen>("Form11");
+        auto* map = standIn(f.app, "Form11");
         QVERIFY(map);
         QCOMPARE(map->setUps, 1);
     }
@@ -266,9 +256,9 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), control<QWidget>(notice, "Command1"));
         const QString message = control<QLabel>(notice, "Label1")->text();
         const QString gap5(5, QChar(0x3000));
-        QCOMPARE(message, QStringLiteral("戻すデータは必ず") + gap5 + QStringLiteral("[レースOO.OO.OO]")
-                              + QString(4, QChar(0x3000)) + QStringLiteral("又は、自分で名前を付けた[開設記念三日目]等")
-                              + gap5 + QStringLiteral("を指定してください"));
+        QCOMPARE(message, QStringLiteral("戻すデータは必ず") + gap5 + QStringLiteral("[レースOO.OO.OO]") +
+                              QString(4, QChar(0x3000)) + QStringLiteral("又は、自分で名前を付けた[開設記念三日目]等") +
+                              gap5 + QStringLiteral("を指定してください"));
         QCOMPARE(backgroundOf(notice), colours::darkRed);
 
         // Opened again while it is open: two more beeps.

@@ -1,11 +1,10 @@
 #include "archive/save_day.h"
+#include "archive_support.h"
 #include "support/test_support.h"
 
 #include <QtTest>
 
 namespace {
-const QString kVenue = QStringLiteral("ZiZeziZedo/Kiryu(01)");
-
 // A data root holding the three files of a day and the venue folder of venue 01.
 void fillRoot(const TempRoot& root)
 {
@@ -15,10 +14,6 @@ void fillRoot(const TempRoot& root)
     QVERIFY(QDir().mkpath(root.file(kVenue)));
 }
 
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
 } // namespace
 
 class SaveDayTest : public QObject {
@@ -65,7 +60,7 @@ private slots:
         const SaveDayResult r = saveDay(Paths(root.path()), "01", QStringLiteral("レース00.01.11"), [&] { ++pauses; });
         QVERIFY(r.ok());
         const QString day = kVenue + QStringLiteral("/レース00.01.11/");
-        QCOMPARE(entries(root.file(day)), QStringList({"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"}));
+        QCOMPARE(folderEntries(root.file(day)), QStringList({"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"}));
         for (const QString& name : kDayFiles)
             QCOMPARE(root.read(day + name), root.read(name));
         QCOMPARE(pauses, 4); // before the folder and before each copy
@@ -102,7 +97,7 @@ private slots:
         fillRoot(root);
         const SaveDayResult r = saveDay(Paths(root.path()), "01", QStringLiteral("レース00.01.11\n"));
         QVERIFY(r.ok());
-        QCOMPARE(entries(root.file(kVenue)), QStringList{QStringLiteral("レース00.01.11\n")});
+        QCOMPARE(folderEntries(root.file(kVenue)), QStringList{QStringLiteral("レース00.01.11\n")});
         QCOMPARE(root.read(kVenue + QStringLiteral("/レース00.01.11\n/Ban.mdb")), root.read("Ban.mdb"));
     }
 
@@ -113,8 +108,8 @@ private slots:
         const SaveDayResult r = saveDay(Paths(root.path()), "01", QStringLiteral("../Hamanako(06)"));
         QVERIFY(!r.ok());
         QVERIFY(r.nameRefused);
-        QVERIFY(entries(root.file(kVenue)).isEmpty());
-        QCOMPARE(entries(root.file("ZiZeziZedo")), QStringList{"Kiryu(01)"});
+        QVERIFY(folderEntries(root.file(kVenue)).isEmpty());
+        QCOMPARE(folderEntries(root.file("ZiZeziZedo")), QStringList{"Kiryu(01)"});
     }
 
     void missingVenueFolderIsNotMade()
@@ -134,7 +129,7 @@ private slots:
         fillRoot(root);
         const SaveDayResult r = saveDay(Paths(root.path()), "25", "day");
         QVERIFY(r.noVenue);
-        QCOMPARE(entries(root.file("ZiZeziZedo")), QStringList{"Kiryu(01)"});
+        QCOMPARE(folderEntries(root.file("ZiZeziZedo")), QStringList{"Kiryu(01)"});
     }
 
     void failedCopyIsNamedAndTheOthersStay()
@@ -145,7 +140,7 @@ private slots:
         const SaveDayResult r = saveDay(Paths(root.path()), "01", "day");
         QVERIFY(!r.ok());
         QCOMPARE(r.failedFiles, QStringList{"Ban10.csv"});
-        QCOMPARE(entries(root.file(kVenue + "/day")), QStringList({"Ban.mdb", "Nouriyoku.Text"}));
+        QCOMPARE(folderEntries(root.file(kVenue + "/day")), QStringList({"Ban.mdb", "Nouriyoku.Text"}));
         QCOMPARE(root.read(kVenue + "/day/Nouriyoku.Text"), root.read("Nouriyoku.Text"));
     }
 };

@@ -1,3 +1,4 @@
+#include "archive_support.h"
 #include "common/screens/app.h"
 #include "common/screens/registry.h"
 #include "common/screens/screen.h"
@@ -8,26 +9,17 @@
 #include <QtTest>
 
 namespace {
-const QString kVenue = QStringLiteral("ZiZeziZedo/Kiryu(01)");
 const QByteArray kCsv = "4001,A,52,6.45\r\n4002,B,50,5.10\r\n";
 
-// Stands in for the other subsystems' screens; counts its set-ups.
-class FakeScreen : public Screen {
-    Q_OBJECT
-public:
-    int setUps = 0;
-    FakeScreen(App& app, const QString& name) : Screen(app, name) { placeWindow(0, 0, 3000, 2000); }
-    void setUp() override { ++setUps; }
-    // The preview screen's send: writes the ability file, then opens the save screen.
-    void send()
-    {
-        QFile f(app().paths.abilityFile());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(448 * 20, '\x07'));
-        f.close();
-        app().open("Form12");
-    }
-};
+// The preview screen's send: writes the ability file, then opens the save screen.
+void send(App& app)
+{
+    QFile f(app.paths.abilityFile());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(448 * 20, '\x07'));
+    f.close();
+    app.open("Form12");
+}
 
 // The racer list: its builder writes a known Ban10.csv.
 class FakeRacerList : public Screen {
@@ -53,8 +45,7 @@ struct Fixture {
     Fixture()
     {
         registerArchiveScreens(app);
-        for (const char* name : {"Form2", "DispList11"})
-            app.registerScreen(name, [name](App& a) { return new FakeScreen(a, name); });
+        registerStandIns(app, {"Form2", "DispList11"});
         app.registerScreen("DispList", [](App& a) { return new FakeRacerList(a); });
         FakeRacerList::builds = 0;
         FakeRacerList::succeeds = true;
@@ -67,19 +58,14 @@ struct Fixture {
     Screen* sendAndOpen()
     {
         app.open("Form2");
-        auto* preview = static_cast<FakeScreen*>(app.open("DispList11"));
-        preview->send();
+        app.open("DispList11");
+        send(app);
         Screen* s = app.screen("Form12");
         if (s && !QTest::qWaitForWindowActive(s))
             qWarning("the save screen did not become active");
         return s;
     }
 };
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
 
 void typeName(Screen* s, const QString& name)
 {
@@ -100,13 +86,20 @@ private slots:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("today");
         QTest::addColumn<QString>("tomorrow");
-        QTest::newRow("2000-01-11") << QDate(2000, 1, 11) << "レース00.01.11" << "レース00.01.12";
-        QTest::newRow("before a leap day") << QDate(2000, 2, 28) << "レース00.02.28" << "レース00.02.29";
-        QTest::newRow("leap day") << QDate(2000, 2, 29) << "レース00.02.29" << "レース00.03.01";
-        QTest::newRow("no leap day") << QDate(2001, 2, 28) << "レース01.02.28" << "レース01.03.01";
-        QTest::newRow("year end") << QDate(2000, 12, 31) << "レース00.12.31" << "レース01.01.01";
-        QTest::newRow("century end") << QDate(1999, 12, 31) << "レース99.12.31" << "レース00.01.01";
-        QTest::newRow("month end") << QDate(2024, 9, 30) << "レース24.09.30" << "レース24.10.01";
+        QTest::newRow("2000-01-11") << QDate(2000, 1, 11) << "レース00.01.11"
+                                    << "レース00.01.12";
+        QTest::newRow("before a leap day") << QDate(2000, 2, 28) << "レース00.02.28"
+                                           << "レース00.02.29";
+        QTest::newRow("leap day") << QDate(2000, 2, 29) << "レース00.02.29"
+                                  << "レース00.03.01";
+        QTest::newRow("no leap day") << QDate(2001, 2, 28) << "レース01.02.28"
+                                     << "レース01.03.01";
+        QTest::newRow("year end") << QDate(2000, 12, 31) << "レース00.12.31"
+                                  << "レース01.01.01";
+        QTest::newRow("century end") << QDate(1999, 12, 31) << "レース99.12.31"
+                                     << "レース00.01.01";
+        QTest::newRow("month end") << QDate(2024, 9, 30) << "レース24.09.30"
+                                   << "レース24.10.01";
     }
     void setUpNamesTheDay()
     {
@@ -178,7 +171,7 @@ private slots:
         QVERIFY(!control<QLabel>(s, "lblHozon3")->isVisible());
 
         const QString day = kVenue + QStringLiteral("/レース00.01.11/");
-        QCOMPARE(entries(f.root.file(day)), QStringList({"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"}));
+        QCOMPARE(folderEntries(f.root.file(day)), QStringList({"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"}));
         for (const char* name : {"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"})
             QCOMPARE(f.root.read(day + name), f.root.read(name));
         QCOMPARE(f.root.read(day + "Ban10.csv"), kCsv);
@@ -251,8 +244,8 @@ private slots:
         QVERIFY(failed->text().startsWith(QStringLiteral("保存できませんでした")));
         QVERIFY(failed->text().contains(QStringLiteral("フォルダ名に使えない名前です")));
         QCOMPARE(backgroundOf(failed), colours::red);
-        QVERIFY(entries(f.root.file(kVenue)).isEmpty());
-        QCOMPARE(entries(f.root.file("ZiZeziZedo")), QStringList{"Kiryu(01)"});
+        QVERIFY(folderEntries(f.root.file(kVenue)).isEmpty());
+        QCOMPARE(folderEntries(f.root.file("ZiZeziZedo")), QStringList{"Kiryu(01)"});
         QCOMPARE(QDir(f.root.path()).entryList(QDir::Files, QDir::Name),
                  QStringList({"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"}));
     }
@@ -266,9 +259,10 @@ private slots:
         auto* failed = control<QLabel>(s, "lblHozon3");
         QVERIFY(failed->isVisible());
         QVERIFY(!control<QLabel>(s, "lblHozon2")->isVisible());
-        QCOMPARE(failed->text(), QStringLiteral("保存できませんでした\n[Ban10.csv]を作れません\n[Ban10.csv]を保存できません"));
+        QCOMPARE(failed->text(),
+                 QStringLiteral("保存できませんでした\n[Ban10.csv]を作れません\n[Ban10.csv]を保存できません"));
         const QString day = kVenue + QStringLiteral("/レース00.01.11/");
-        QCOMPARE(entries(f.root.file(day)), QStringList({"Ban.mdb", "Nouriyoku.Text"}));
+        QCOMPARE(folderEntries(f.root.file(day)), QStringList({"Ban.mdb", "Nouriyoku.Text"}));
         QCOMPARE(f.root.read(day + "Ban.mdb"), f.root.read("Ban.mdb"));
     }
 
@@ -310,7 +304,7 @@ private slots:
         click(::control<QWidget>(s, control));
         QVERIFY(!f.app.screen("Form12"));
         QCOMPARE(closed.value(0).value(0).toString(), QStringLiteral("Form12"));
-        auto* preview = f.app.screenAs<FakeScreen>("DispList11");
+        auto* preview = standIn(f.app, "DispList11");
         QVERIFY(preview);
         QCOMPARE(preview->setUps, 1);
         QVERIFY(!f.app.screen("Form2"));

@@ -32,8 +32,9 @@ RestoreScreen::RestoreScreen(App& app) : Screen(app, QStringLiteral("Form55"))
     auto* end = makeButton(this, "Command1", QStringLiteral("END(&X)"), 9960, 7200, 1455, 615, 15.75);
     makeLabel(this, "Label2", QStringLiteral("戻すフォルダを [ダブルクリック] して下さい"), 240, 240, 5655, 375, black,
               orange, 14.25, centred);
-    m_hint = makeLabel(this, "Label4", QStringLiteral("[レースOO.OO.OO]が表示されるまでダブルクリックを繰り返してください"),
-                       240, 720, 4695, 615, yellow, darkRed);
+    m_hint =
+        makeLabel(this, "Label4", QStringLiteral("[レースOO.OO.OO]が表示されるまでダブルクリックを繰り返してください"),
+                  240, 720, 4695, 615, yellow, darkRed);
 
     // The folder list: the folders from the top of the path down to the current one, then the
     // current folder's sub-folders. A click selects, a double-click opens.
@@ -54,14 +55,15 @@ RestoreScreen::RestoreScreen(App& app) : Screen(app, QStringLiteral("Form55"))
     makeLabel(this, "Label3", QStringLiteral("下記のレースデータを[保存場所]から戻します"), 240, 4800, 6015, 375, black,
               orange);
     m_pathBox = makeTextBox(this, "Text1", 240, 5280, 10335, 615, black, green, 18, Qt::AlignLeft | Qt::AlignVCenter);
-    m_pickedHint = makeLabel(this, "Label1", QStringLiteral("戻すデータが上で[OK]なら下の[BOX]をクリックして下さい"), 240,
-                             6000, 7575, 375, white, red, 14.25, centred);
+    m_pickedHint = makeLabel(this, "Label1", QStringLiteral("戻すデータが上で[OK]なら下の[BOX]をクリックして下さい"),
+                             240, 6000, 7575, 375, white, red, 14.25, centred);
     m_restoreBox = makeClickableLabel(
-        this, "Label6", QStringLiteral("過去のデータを戻し使用可能にします　（現在のデータは消去されますので注意！！！）"),
-        1200, 6600, 2655, 1455, yellow, green);
+        this, "Label6",
+        QStringLiteral("過去のデータを戻し使用可能にします　（現在のデータは消去されますので注意！！！）"), 1200, 6600,
+        2655, 1455, yellow, green);
     m_restored = makeLabel(this, "Label7",
-                           QStringLiteral("上で表示された         [データ]は                使用可能になりました"), 1200,
-                           6600, 3375, 975, yellow, red);
+                           QStringLiteral("上で表示された         [データ]は                使用可能になりました"),
+                           1200, 6600, 3375, 975, yellow, red);
     m_frame = makeRectangle(this, "Label5", 7800, 7200, 1935, 735, red);
     m_close = makeButton(this, "Command3", QStringLiteral("閉じる(&C)"), 7920, 7320, 1695, 495);
     m_close->raise();
@@ -77,7 +79,8 @@ RestoreScreen::RestoreScreen(App& app) : Screen(app, QStringLiteral("Form55"))
     connect(m_list, &QAbstractItemView::clicked, this, [this] { m_pickedHint->show(); });
     connect(m_list, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { setFolderPath(index.data(kPathRole).toString()); });
-    connect(m_pathBox, &QLineEdit::textChanged, this, [this](const QString& text) { this->app().state.restoreSource = text; });
+    connect(m_pathBox, &QLineEdit::textChanged, this,
+            [this](const QString& text) { this->app().state.restoreSource = text; });
     connect(m_restoreBox, &ClickableLabel::clicked, this, &RestoreScreen::restoreDay);
     connect(m_close, &QPushButton::clicked, this, [this] {
         App& app = this->app();
@@ -118,8 +121,8 @@ void RestoreScreen::setFolderPath(const QString& path)
     }
     QStandardItem* current = item;
     // A folder that is missing or cannot be read simply lists no sub-folders.
-    const QStringList subFolders
-        = QDir(m_path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    const QStringList subFolders =
+        QDir(m_path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : subFolders) {
         auto* child = new QStandardItem(closedIcon, name);
         child->setData(QDir::cleanPath(m_path + u'/' + name), kPathRole);
@@ -152,8 +155,8 @@ void RestoreScreen::restoreDay()
     Platform& platform = app.platform();
     QPointer<RestoreScreen> self(this);
     m_hint->show();
-    const RestoreOutcome outcome
-        = ::restoreDay(app.paths, app.state.restoreSource, [&platform] { platform.letEventsRun(); });
+    const RestoreOutcome outcome =
+        ::restoreDay(app.paths, app.state.restoreSource, [&platform] { platform.letEventsRun(); });
     if (outcome != RestoreOutcome::Restored) {
         app.open(QStringLiteral("Form17"));
         if (self)

@@ -56,12 +56,12 @@ SaveScreen::SaveScreen(App& app) : Screen(app, QStringLiteral("Form12"))
     m_saveBox = makeClickableLabel(this, "lblHozon",
                                    QStringLiteral("    保存します  [CSV]ファイルを未作成の場合はここで作成します"), 960,
                                    6120, 2175, 1215, blue, orange, 14.25, Qt::AlignLeft | Qt::AlignTop);
-    m_saved = makeLabel(this, "lblHozon2", QStringLiteral("保存しました"), 1200, 6000, 1935, 1095, yellow, red,
-                        14.25, centred);
+    m_saved = makeLabel(this, "lblHozon2", QStringLiteral("保存しました"), 1200, 6000, 1935, 1095, yellow, red, 14.25,
+                        centred);
     // Shown in the save box's place when the save did not keep the whole day.
     m_failed = makeLabel(this, "lblHozon3", QString(), 960, 6000, 2295, 1335, yellow, red, 12, centred);
-    auto* notSaving
-        = makeClickableLabel(this, "Label3", QStringLiteral("保存しません"), 3360, 6120, 1815, 855, yellow, green);
+    auto* notSaving =
+        makeClickableLabel(this, "Label3", QStringLiteral("保存しません"), 3360, 6120, 1815, 855, yellow, green);
     auto* close = makeButton(this, "Command2", QStringLiteral("閉じる(&C)"), 3120, 7440, 1455, 495);
     auto* end = makeButton(this, "Command1", QStringLiteral("END(&X)"), 4920, 7440, 1215, 495, 15.75);
     m_saved->hide();
@@ -129,8 +129,8 @@ void SaveScreen::saveDay()
         return;
 
     app.state.dayName = m_name->text();
-    const SaveDayResult result = ::saveDay(app.paths, app.state.venueCode, app.state.dayName,
-                                           [&platform] { platform.letEventsRun(); });
+    const SaveDayResult result =
+        ::saveDay(app.paths, app.state.venueCode, app.state.dayName, [&platform] { platform.letEventsRun(); });
     if (!self)
         return;
     m_saveBox->hide();
