@@ -257,7 +257,7 @@ private slots:
         const QString message = control<QLabel>(notice, "Label1")->text();
         const QString gap5(5, QChar(0x3000));
         QCOMPARE(message, QStringLiteral("戻すデータは必ず") + gap5 + QStringLiteral("[レースOO.OO.OO]") +
-                              QString(4, QChar(0x3000)) + QStringLiteral("又は、自分で名前を付けた[開設記念三日目]等") +
+                              QString(4, QChar(0x3000)) + QStringLiteral("又は、自分で名前を付けた[新春杯三日目]等") +
                               gap5 + QStringLiteral("を指定してください"));
         QCOMPARE(backgroundOf(notice), colours::darkRed);
 

@@ -131,7 +131,7 @@ private slots:
         QVERIFY(control<QLabel>(s, "lblHozon")->isVisible());
         QVERIFY(!control<QLabel>(s, "lblHozon2")->isVisible());
         QCOMPARE(backgroundOf(control<QWidget>(s, "Text1")), colours::orange);
-        QCOMPARE(control<QLabel>(s, "Label2")->text(), QStringLiteral("例えば[開設記念３日目]等"));
+        QCOMPARE(control<QLabel>(s, "Label2")->text(), QStringLiteral("例えば[新春杯３日目]等"));
     }
 
     void theNameBoxKeepsTheDayName()
@@ -242,7 +242,7 @@ private slots:
         auto* failed = control<QLabel>(s, "lblHozon3");
         QVERIFY(failed->isVisible());
         QVERIFY(failed->text().startsWith(QStringLiteral("保存できませんでした")));
-        QVERIFY(failed->text().contains(QStringLiteral("フォルダ名に使えない名前です")));
+        QVERIFY(failed->text().contains(QStringLiteral("この名前は使えません")));
         QCOMPARE(backgroundOf(failed), colours::red);
         QVERIFY(folderEntries(f.root.file(kVenue)).isEmpty());
         QCOMPARE(folderEntries(f.root.file("ZiZeziZedo")), QStringList{"Kiryu(01)"});
@@ -259,8 +259,7 @@ private slots:
         auto* failed = control<QLabel>(s, "lblHozon3");
         QVERIFY(failed->isVisible());
         QVERIFY(!control<QLabel>(s, "lblHozon2")->isVisible());
-        QCOMPARE(failed->text(),
-                 QStringLiteral("保存できませんでした\n[Ban10.csv]を作れません\n[Ban10.csv]を保存できません"));
+        QCOMPARE(failed->text(), QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n未保存：Ban10.csv"));
         const QString day = kVenue + QStringLiteral("/レース00.01.11/");
         QCOMPARE(folderEntries(f.root.file(day)), QStringList({"Ban.mdb", "Nouriyoku.Text"}));
         QCOMPARE(f.root.read(day + "Ban.mdb"), f.root.read("Ban.mdb"));

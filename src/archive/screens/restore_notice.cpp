@@ -8,7 +8,7 @@
 
 namespace {
 const QString kMessage = QStringLiteral("戻すデータは必ず　　　　　[レースOO.OO.OO]　　　　又は、自分で名前を付けた["
-                                        "開設記念三日目]等　　　　　を指定してください");
+                                        "新春杯三日目]等　　　　　を指定してください");
 } // namespace
 
 RestoreNotice::RestoreNotice(App& app) : Screen(app, QStringLiteral("Form17"))

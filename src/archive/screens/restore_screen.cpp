@@ -60,7 +60,7 @@ RestoreScreen::RestoreScreen(App& app) : Screen(app, QStringLiteral("Form55"))
     m_restoreBox = makeClickableLabel(
         this, "Label6",
         QStringLiteral("過去のデータを戻し使用可能にします　（現在のデータは消去されますので注意！！！）"), 1200, 6600,
-        2655, 1455, yellow, green);
+        2655, 1455, yellow, green, 12);
     m_restored = makeLabel(this, "Label7",
                            QStringLiteral("上で表示された         [データ]は                使用可能になりました"),
                            1200, 6600, 3375, 975, yellow, red);

@@ -14,7 +14,7 @@
 
 namespace {
 // The example of a name of one's own: a meeting's title and its third day.
-const QString kExampleMeeting = QStringLiteral("開設記念");
+const QString kExampleMeeting = QStringLiteral("新春杯");
 } // namespace
 
 SaveScreen::SaveScreen(App& app) : Screen(app, QStringLiteral("Form12"))
@@ -50,8 +50,9 @@ SaveScreen::SaveScreen(App& app) : Screen(app, QStringLiteral("Form12"))
 
     makeLabel(this, "Label8", QStringLiteral("上で訂正もできます"), 1440, 4200, 3015, 375, yellow, darkOrange, 14.25,
               centred);
-    makeLabel(this, "Label2", QStringLiteral("例えば[") + kExampleMeeting + QStringLiteral("３日目]等"), 1440, 4680,
-              3135, 375, yellow, darkOrange, 14.25, centred);
+    auto* example = makeLabel(this, "Label2", QStringLiteral("例えば[") + kExampleMeeting + QStringLiteral("３日目]等"),
+                              1440, 4680, 3135, 375, yellow, darkOrange, 14.25, centred);
+    example->setWordWrap(false); // one line, as high as the label
     m_venue = makeLabel(this, "lblRaceBA", QString(), 240, 5400, 1935, 495, blue, green, 18, centred);
     m_saveBox = makeClickableLabel(this, "lblHozon",
                                    QStringLiteral("    保存します  [CSV]ファイルを未作成の場合はここで作成します"), 960,
@@ -59,7 +60,7 @@ SaveScreen::SaveScreen(App& app) : Screen(app, QStringLiteral("Form12"))
     m_saved = makeLabel(this, "lblHozon2", QStringLiteral("保存しました"), 1200, 6000, 1935, 1095, yellow, red, 14.25,
                         centred);
     // Shown in the save box's place when the save did not keep the whole day.
-    m_failed = makeLabel(this, "lblHozon3", QString(), 960, 6000, 2295, 1335, yellow, red, 12, centred);
+    m_failed = makeLabel(this, "lblHozon3", QString(), 840, 6000, 2460, 1335, yellow, red, 10.5, centred);
     auto* notSaving =
         makeClickableLabel(this, "Label3", QStringLiteral("保存しません"), 3360, 6120, 1815, 855, yellow, green);
     auto* close = makeButton(this, "Command2", QStringLiteral("閉じる(&C)"), 3120, 7440, 1455, 495);
@@ -149,17 +150,13 @@ QString SaveScreen::failureText(const SaveDayResult& result, bool csvBuilt)
     if (result.noVenue)
         lines << QStringLiteral("会場のフォルダがありません");
     else if (result.nameRefused)
-        lines << QStringLiteral("フォルダ名に使えない名前です");
+        lines << QStringLiteral("この名前は使えません");
     else if (result.folderMissing)
         lines << QStringLiteral("フォルダを作れません");
     if (!csvBuilt)
-        lines << QStringLiteral("[Ban10.csv]を作れません");
-    if (!result.failedFiles.isEmpty()) {
-        QString names;
-        for (const QString& name : result.failedFiles)
-            names += u'[' + name + u']';
-        lines << names + QStringLiteral("を保存できません");
-    }
+        lines << QStringLiteral("[CSV]ファイルを作れません");
+    if (!result.failedFiles.isEmpty())
+        lines << QStringLiteral("未保存：") + result.failedFiles.join(QStringLiteral("・"));
     return lines.join(u'\n');
 }
 
