@@ -228,6 +228,8 @@ private slots:
         auto* accept = control<QPushButton>(terms, "Command1");
         QCOMPARE(accept->text(), QStringLiteral("上の許諾文に従い実行 (&N)"));
         QCOMPARE(accept->geometry(), twipsRect(5040, 4080, 3975, 495));
+        // The buttons keep the desktop's face; the blue is the screen's alone.
+        QCOMPARE(accept->palette().color(QPalette::Button), QApplication::palette().color(QPalette::Button));
         QWidget* frame = control(terms, "Label1");
         QCOMPARE(frame->geometry(), twipsRect(4920, 3960, 4215, 735));
         QCOMPARE(backgroundOf(frame), colours::red);

@@ -139,11 +139,11 @@ void drawBoat(QPainter& p, const QRect& r, int lane)
     p.drawPath(shape);
 
     // The racer's helmet and the lane number on the hull.
-    const bool darkHull = colour.lightness() < 140;
+    const bool darkHull = qGray(colour.rgb()) < 128;
     const double helmet = hull.height() * 0.7;
     p.setBrush(darkHull ? colours::white : colours::black);
     p.drawEllipse(QRectF(hull.left() + hull.width() * 0.42, hull.center().y() - helmet / 2, helmet, helmet));
-    p.setFont(jpFont(qMax(6.0, hull.height() * 0.55)));
+    p.setFont(jpFont(qMax(6.0, hull.height() * 0.75)));
     p.setPen(darkHull ? colours::white : colours::black);
     p.drawText(QRectF(hull.left(), hull.top(), hull.width() * 0.4, hull.height()), Qt::AlignCenter,
                QString::number(lane));
@@ -170,14 +170,14 @@ void drawTerms(QPainter& p, const QRect& r)
     const int margin = r.height() / 20;
     QRect area = r.adjusted(margin * 2, margin, -margin * 2, -margin);
 
-    QFont heading = jpFont(r.height() / 14.0);
+    QFont heading = jpFont(r.height() / 12.0);
     p.setFont(heading);
     p.setPen(colours::navy);
     const QRect headingRect = p.boundingRect(area, Qt::AlignHCenter | Qt::AlignTop, lines.first());
     p.drawText(area, Qt::AlignHCenter | Qt::AlignTop, lines.first());
     area.setTop(headingRect.bottom() + margin);
 
-    p.setFont(jpFont(r.height() / 24.0));
+    p.setFont(jpFont(r.height() / 19.0));
     p.setPen(colours::black);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QRect used = p.boundingRect(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, lines[i]);

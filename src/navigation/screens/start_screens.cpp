@@ -2,6 +2,7 @@
 
 #include "common/screens/app.h"
 #include "common/screens/widgets.h"
+#include "navigation/screens/screen_colours.h"
 #include "navigation/first_run.h"
 #include "navigation/screens/pictures.h"
 
@@ -16,7 +17,7 @@ StartUpScreen::StartUpScreen(App& app) : Screen(app, QStringLiteral("Form1"))
 {
     setMaximisedScreen(true);
     setWindowTitle(QStringLiteral("Corvaline"));
-    setBackground(this, colours::lightCyan);
+    setScreenBackground(this, colours::lightCyan);
 
     placeTwips(new Picture(this, QStringLiteral("Picture2"), pictures::drawTitle), 3960, 2400, 3015, 2535);
     placeTwips(new Picture(this, QStringLiteral("Picture1"), pictures::drawLifeRing, false), 10440, 360, 735, 735);
@@ -47,7 +48,7 @@ TermsScreen::TermsScreen(App& app) : Screen(app, QStringLiteral("Kyodaku"))
 {
     setWindowTitle(QStringLiteral("許諾"));
     placeWindow(240, 1995, 11460, 5115);
-    setBackground(this, colours::blue);
+    setScreenBackground(this, colours::blue);
 
     placeTwips(new Picture(this, QStringLiteral("Picture1"), pictures::drawTerms), 480, 240, 10575, 3550);
     // The red frame lies behind the accept button, so it is made first.
@@ -74,12 +75,12 @@ DirectionMenu::DirectionMenu(App& app) : Screen(app, QStringLiteral("Form5"))
 {
     setWindowTitle(QStringLiteral("Houkou"));
     placeWindow(2535, 1530, 6780, 5940);
-    setBackground(this, colours::blue);
+    setScreenBackground(this, colours::blue);
 
     makeLabel(this, QStringLiteral("Label4"),
               QStringLiteral("　[Tarnesk]に関連するプログラムと　[Ban.mdb]データベースを使用するプログラムは全て終了してください。"
                              "（さもないと、作成したデータが正しく保存されないケースが生じます）"),
-              480, 360, 5655, 1455, colours::white, colours::red, 11.25);
+              480, 360, 5655, 1455, colours::white, colours::red, 12);
     makeLabel(this, QStringLiteral("Label1"), QStringLiteral("下のどちらかの[BOX]をクリックして下さい"), 480, 2400, 5655,
               495, colours::yellow, colours::darkOrange, 12, Qt::AlignCenter);
     auto* build = makeClickableLabel(this, QStringLiteral("Label2"), QStringLiteral("データベースを作る"), 600, 3120,

@@ -2,6 +2,7 @@
 
 #include "common/screens/app.h"
 #include "common/screens/widgets.h"
+#include "navigation/screens/screen_colours.h"
 #include "navigation/usage_text.h"
 
 #include <QApplication>
@@ -12,7 +13,7 @@ UsageTextScreen::UsageTextScreen(App& app)
 {
     setMaximisedScreen(true);
     setWindowTitle(QStringLiteral("説明"));
-    setBackground(this, colours::cyan);
+    setScreenBackground(this, colours::cyan);
 
     m_text = new MultiLineBox(this);
     m_text->setObjectName(QStringLiteral("Text1"));
