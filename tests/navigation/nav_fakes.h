@@ -3,6 +3,7 @@
 // Stand-ins for the screens of other subsystems that the navigation leads to.
 
 #include "common/screens/app.h"
+#include "common/screens/registry.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "navigation/venue_table.h"
@@ -48,6 +49,18 @@ inline void registerFakes(App& app)
     app.registerScreen(QStringLiteral("Form2"), [](App& a) { return new FakeMainScreen(a); });
     app.registerScreen(QStringLiteral("Form55"), [](App& a) { return new FakeScreen(a, QStringLiteral("Form55")); });
 }
+
+// A program on a temporary data root, with the navigation's screens and the stand-ins.
+struct NavRun {
+    TempRoot root;
+    TestPlatform platform;
+    App app{root.path(), platform};
+    NavRun()
+    {
+        registerNavigationScreens(app);
+        registerFakes(app);
+    }
+};
 
 // A key pressed where the keyboard focus is, as the user presses it.
 inline void pressKey(Qt::Key key)

@@ -9,17 +9,7 @@
 
 namespace {
 const QStringList kScreens{"Form1", "Kyodaku", "Form5", "Form11", "Form40", "Form18", "Form2", "Form55"};
-
-struct Run {
-    TempRoot root;
-    TestPlatform platform;
-    App app{root.path(), platform};
-    Run()
-    {
-        registerNavigationScreens(app);
-        registerFakes(app);
-    }
-};
+using Run = NavRun;
 } // namespace
 
 class RoadTest : public QObject {

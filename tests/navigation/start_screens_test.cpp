@@ -9,16 +9,7 @@
 namespace {
 const QStringList kScreens{"Form1", "Kyodaku", "Form5", "Form11", "Form40", "Form55"};
 
-// A started program on a temporary data root.
-struct Started {
-    TempRoot root;
-    TestPlatform platform;
-    App app{root.path(), platform};
-    Started()
-    {
-        registerNavigationScreens(app);
-        registerFakes(app);
-    }
+struct Started : NavRun {
     Screen* start() { return app.open("Form1"); }
 };
 

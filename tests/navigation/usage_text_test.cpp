@@ -17,14 +17,9 @@ QStringList usageLines()
 }
 
 // A program with one screen open, from which the usage text is opened.
-struct UsageRun {
-    TempRoot root;
-    TestPlatform platform;
-    App app{root.path(), platform};
+struct UsageRun : NavRun {
     UsageRun()
     {
-        registerNavigationScreens(app);
-        registerFakes(app);
         root.write("ZiZeziZedo/Ban.txt", "FINALB\r\n");
     }
     MultiLineBox* text() const { return control<MultiLineBox>(app.screen("Form40"), "Text1"); }

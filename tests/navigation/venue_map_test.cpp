@@ -10,14 +10,9 @@
 
 namespace {
 // A program whose data folder is ready, with or without the race card.
-struct MapRun {
-    TempRoot root;
-    TestPlatform platform;
-    App app{root.path(), platform};
+struct MapRun : NavRun {
     explicit MapRun(bool withCard = true)
     {
-        registerNavigationScreens(app);
-        registerFakes(app);
         QDir().mkpath(root.file("ZiZeziZedo"));
         if (withCard)
             root.write("ZiZeziZedo/Ban.txt", "FINALB\r\n");
