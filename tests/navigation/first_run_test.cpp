@@ -9,8 +9,8 @@ namespace {
 // A database file with one racer, to tell files apart.
 QByteArray databaseWithRacer(const TempRoot& root, const QString& relative, int touban)
 {
-    if (!root.installDatabase(relative)
-        || !execSql(root.file(relative), QStringLiteral("INSERT INTO Sensyu (Touban) VALUES (%1)").arg(touban)))
+    if (!root.installDatabase(relative) ||
+        !execSql(root.file(relative), QStringLiteral("INSERT INTO Sensyu (Touban) VALUES (%1)").arg(touban)))
         return {};
     return root.read(relative);
 }

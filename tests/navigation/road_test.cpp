@@ -63,11 +63,16 @@ private slots:
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("button");
-        QTest::newRow("terms") << "Kyodaku" << "Command2";
-        QTest::newRow("direction menu") << "Form5" << "Command1";
-        QTest::newRow("venue map") << "Form11" << "Command1";
-        QTest::newRow("usage text") << "Form40" << "Command1";
-        QTest::newRow("missing-card notice") << "Form18" << "Command2";
+        QTest::newRow("terms") << "Kyodaku"
+                               << "Command2";
+        QTest::newRow("direction menu") << "Form5"
+                                        << "Command1";
+        QTest::newRow("venue map") << "Form11"
+                                   << "Command1";
+        QTest::newRow("usage text") << "Form40"
+                                    << "Command1";
+        QTest::newRow("missing-card notice") << "Form18"
+                                             << "Command2";
     }
     void everyEndEndsTheProgram()
     {

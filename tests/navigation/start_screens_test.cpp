@@ -170,13 +170,16 @@ private slots:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("picture");
         QTest::addColumn<QRect>("place");
-        QTest::newRow("title") << "Form1" << "Picture2" << twipsRect(3960, 2400, 3015, 2535);
-        QTest::newRow("life ring") << "Form1" << "Picture1" << twipsRect(10440, 360, 735, 735);
+        QTest::newRow("title") << "Form1"
+                               << "Picture2" << twipsRect(3960, 2400, 3015, 2535);
+        QTest::newRow("life ring") << "Form1"
+                                   << "Picture1" << twipsRect(10440, 360, 735, 735);
         const int tops[6] = {1800, 2640, 3480, 4320, 5160, 6000};
         for (int i = 0; i < 6; ++i)
             QTest::newRow(qPrintable(QStringLiteral("boat %1").arg(i + 1)))
                 << "Form1" << QStringLiteral("Main(%1)").arg(i) << twipsRect(600, tops[i], 1530, 360);
-        QTest::newRow("terms") << "Kyodaku" << "Picture1" << twipsRect(480, 240, 10575, 3550);
+        QTest::newRow("terms") << "Kyodaku"
+                               << "Picture1" << twipsRect(480, 240, 10575, 3550);
     }
     void thePicturesAreDrawn()
     {
@@ -197,7 +200,7 @@ private slots:
     {
         Started s;
         Screen* form1 = s.start();
-        const QList<QColor> lanes{colours::white, colours::black, colours::red,
+        const QList<QColor> lanes{colours::white, colours::black,  colours::red,
                                   colours::blue,  colours::yellow, QColor(0, 150, 60)};
         for (int i = 0; i < 6; ++i) {
             QWidget* boat = control(form1, QStringLiteral("Main(%1)").arg(i));
@@ -237,16 +240,20 @@ private slots:
         QTest::addColumn<QRect>("place");
         QTest::addColumn<QColor>("textColour");
         QTest::addColumn<QColor>("background");
-        QTest::newRow("notice") << "Label4"
-                                << "　[Tarnesk]に関連するプログラムと　[Ban.mdb]データベースを使用するプログラムは全て終了して"
-                                   "ください。（さもないと、作成したデータが正しく保存されないケースが生じます）"
-                                << twipsRect(480, 360, 5655, 1455) << colours::white << colours::red;
-        QTest::newRow("instruction") << "Label1" << "下のどちらかの[BOX]をクリックして下さい"
-                                     << twipsRect(480, 2400, 5655, 495) << colours::yellow << colours::darkOrange;
-        QTest::newRow("build") << "Label2" << "データベースを作る" << twipsRect(600, 3120, 2415, 1455) << colours::yellow
+        QTest::newRow("notice")
+            << "Label4"
+            << "　[Tarnesk]に関連するプログラムと　[Ban.mdb]データベースを使用するプログラムは全て終了して"
+               "ください。（さもないと、作成したデータが正しく保存されないケースが生じます）"
+            << twipsRect(480, 360, 5655, 1455) << colours::white << colours::red;
+        QTest::newRow("instruction") << "Label1"
+                                     << "下のどちらかの[BOX]をクリックして下さい" << twipsRect(480, 2400, 5655, 495)
+                                     << colours::yellow << colours::darkOrange;
+        QTest::newRow("build") << "Label2"
+                               << "データベースを作る" << twipsRect(600, 3120, 2415, 1455) << colours::yellow
                                << colours::darkOrange;
-        QTest::newRow("past") << "Label3" << "過去のデータを見る" << twipsRect(3600, 3120, 2415, 1455)
-                              << colours::yellow << QColor(0, 128, 0);
+        QTest::newRow("past") << "Label3"
+                              << "過去のデータを見る" << twipsRect(3600, 3120, 2415, 1455) << colours::yellow
+                              << QColor(0, 128, 0);
     }
     void theMenuAsDesigned()
     {

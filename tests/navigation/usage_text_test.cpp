@@ -18,10 +18,7 @@ QStringList usageLines()
 
 // A program with one screen open, from which the usage text is opened.
 struct UsageRun : NavRun {
-    UsageRun()
-    {
-        root.write("ZiZeziZedo/Ban.txt", "FINALB\r\n");
-    }
+    UsageRun() { root.write("ZiZeziZedo/Ban.txt", "FINALB\r\n"); }
     MultiLineBox* text() const { return control<MultiLineBox>(app.screen("Form40"), "Text1"); }
 };
 } // namespace
@@ -79,11 +76,31 @@ private slots:
     void theTextGivesTheFacts_data()
     {
         QTest::addColumn<QString>("phrase");
-        for (const char* phrase :
-             {"[C:\\Program Files]", "[番組]＝[bOOOOOO.lzh]", "[DownLoad]", "[bOOOOOO.txt]", "[Ban.txt]", "[Lhasa]",
-              "[bOOOOOO]", "[C:\\Program Files\\ZiZeziZedo]", "[SendTo]", "[Access]", "[データベースを作る]",
-              "[レース場]", "[MAIN]", "[MAIN2]", "前検日", "[過去のデータを見る]", "[レースOO.OO.OO]", "綜合能力",
-              "連対率", "[OO.O]Ｘ２Ｘ０．１５", "①", "②", "③", "④", "⑤"})
+        for (const char* phrase : {"[C:\\Program Files]",
+                                   "[番組]＝[bOOOOOO.lzh]",
+                                   "[DownLoad]",
+                                   "[bOOOOOO.txt]",
+                                   "[Ban.txt]",
+                                   "[Lhasa]",
+                                   "[bOOOOOO]",
+                                   "[C:\\Program Files\\ZiZeziZedo]",
+                                   "[SendTo]",
+                                   "[Access]",
+                                   "[データベースを作る]",
+                                   "[レース場]",
+                                   "[MAIN]",
+                                   "[MAIN2]",
+                                   "前検日",
+                                   "[過去のデータを見る]",
+                                   "[レースOO.OO.OO]",
+                                   "綜合能力",
+                                   "連対率",
+                                   "[OO.O]Ｘ２Ｘ０．１５",
+                                   "①",
+                                   "②",
+                                   "③",
+                                   "④",
+                                   "⑤"})
             QTest::newRow(phrase) << QString::fromUtf8(phrase);
     }
     void theTextGivesTheFacts()
@@ -109,7 +126,8 @@ private slots:
         QCOMPARE(text->text(), QString(usageText()).replace("\r\n", "\n"));
         QCOMPARE(text->document()->blockCount(), 72); // 71 lines and the empty one after the last end
         auto* label = control<QLabel>(usage, "Label1");
-        QVERIFY(label->text().startsWith(QStringLiteral(" 上の文字を全て反転・ドラッグして、右クリックで[コピー]して、")));
+        QVERIFY(
+            label->text().startsWith(QStringLiteral(" 上の文字を全て反転・ドラッグして、右クリックで[コピー]して、")));
         QVERIFY(label->text().endsWith(QStringLiteral("理解が早まると思います。")));
         QCOMPARE(label->geometry(), twipsRect(120, 7560, 9975, 615));
         QCOMPARE(textColourOf(label), colours::yellow);

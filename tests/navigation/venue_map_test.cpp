@@ -35,10 +35,22 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("Tu") << "Label9" << "09" << "津(09)" << "Tu(09)";
-        QTest::newRow("Kiryu") << "Label1" << "01" << "桐生(01)" << "Kiryu(01)";
-        QTest::newRow("Simonoseki") << "Label19" << "19" << "下関(19)" << "Simonoseki(19)";
-        QTest::newRow("Omura") << "Label24" << "24" << "大村(24)" << "Omura(24)";
+        QTest::newRow("Tu") << "Label9"
+                            << "09"
+                            << "津(09)"
+                            << "Tu(09)";
+        QTest::newRow("Kiryu") << "Label1"
+                               << "01"
+                               << "桐生(01)"
+                               << "Kiryu(01)";
+        QTest::newRow("Simonoseki") << "Label19"
+                                    << "19"
+                                    << "下関(19)"
+                                    << "Simonoseki(19)";
+        QTest::newRow("Omura") << "Label24"
+                               << "24"
+                               << "大村(24)"
+                               << "Omura(24)";
     }
     void aVenueClickChoosesTheVenue()
     {
@@ -231,9 +243,10 @@ private slots:
         QCOMPARE(notice->geometry(), twipsRect(3090, 3255, 6015, 3795));
         QCOMPARE(backgroundOf(notice), colours::blue);
         auto* message = control<QLabel>(notice, "Label1");
-        QCOMPARE(message->text(), QStringLiteral("[C:\\ProgramFiles\\ZiZeziZedo] フォルダに[Ban.txt]が存在しません。"
-                                                 "      　　　　　　　　　　　　　"
-                                                 "解凍した[BOOOOOO.txt]を[Ban.txt]に名称変更して、上のフォルダに入れてください。"));
+        QCOMPARE(message->text(),
+                 QStringLiteral("[C:\\ProgramFiles\\ZiZeziZedo] フォルダに[Ban.txt]が存在しません。"
+                                "      　　　　　　　　　　　　　"
+                                "解凍した[BOOOOOO.txt]を[Ban.txt]に名称変更して、上のフォルダに入れてください。"));
         QCOMPARE(message->text().count(QChar(0x3000)), 13);
         QCOMPARE(message->geometry(), twipsRect(720, 360, 4575, 1935));
         QCOMPARE(textColourOf(message), colours::yellow);

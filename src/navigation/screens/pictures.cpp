@@ -27,9 +27,18 @@ void Picture::paintEvent(QPaintEvent* event)
         m_drawing(p, inside);
 }
 
-void Picture::mousePressEvent(QMouseEvent* event) { event->accept(); }
-void Picture::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
-void Picture::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+void Picture::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+void Picture::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+void Picture::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+}
 
 namespace pictures {
 
@@ -109,12 +118,18 @@ void drawLifeRing(QPainter& p, const QRect& r)
 QColor laneColour(int lane)
 {
     switch (lane) {
-    case 1: return colours::white;
-    case 2: return colours::black;
-    case 3: return colours::red;
-    case 4: return colours::blue;
-    case 5: return colours::yellow;
-    default: return kLaneGreen;
+    case 1:
+        return colours::white;
+    case 2:
+        return colours::black;
+    case 3:
+        return colours::red;
+    case 4:
+        return colours::blue;
+    case 5:
+        return colours::yellow;
+    default:
+        return kLaneGreen;
     }
 }
 
@@ -129,8 +144,7 @@ void drawBoat(QPainter& p, const QRect& r, int lane)
     shape.moveTo(hull.left(), hull.top());
     shape.lineTo(hull.left() + hull.width() * 0.72, hull.top());
     shape.quadTo(hull.right(), hull.top() + hull.height() * 0.2, hull.right(), hull.center().y());
-    shape.quadTo(hull.right(), hull.bottom() - hull.height() * 0.2, hull.left() + hull.width() * 0.72,
-                 hull.bottom());
+    shape.quadTo(hull.right(), hull.bottom() - hull.height() * 0.2, hull.left() + hull.width() * 0.72, hull.bottom());
     shape.lineTo(hull.left(), hull.bottom());
     shape.closeSubpath();
     const QColor colour = laneColour(lane);

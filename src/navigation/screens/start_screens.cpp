@@ -2,9 +2,9 @@
 
 #include "common/screens/app.h"
 #include "common/screens/widgets.h"
-#include "navigation/screens/screen_colours.h"
 #include "navigation/first_run.h"
 #include "navigation/screens/pictures.h"
+#include "navigation/screens/screen_colours.h"
 
 #include <QMouseEvent>
 
@@ -53,8 +53,8 @@ TermsScreen::TermsScreen(App& app) : Screen(app, QStringLiteral("Kyodaku"))
     placeTwips(new Picture(this, QStringLiteral("Picture1"), pictures::drawTerms), 480, 240, 10575, 3550);
     // The red frame lies behind the accept button, so it is made first.
     makeRectangle(this, QStringLiteral("Label1"), 4920, 3960, 4215, 735, colours::red);
-    m_accept = makeButton(this, QStringLiteral("Command1"), QStringLiteral("上の許諾文に従い実行 (&N)"), 5040, 4080, 3975,
-                          495);
+    m_accept = makeButton(this, QStringLiteral("Command1"), QStringLiteral("上の許諾文に従い実行 (&N)"), 5040, 4080,
+                          3975, 495);
     auto* end = makeButton(this, QStringLiteral("Command2"), QStringLiteral("END(&X)"), 1320, 4200, 1575, 495);
     setTabOrder(m_accept, end);
 
@@ -78,11 +78,12 @@ DirectionMenu::DirectionMenu(App& app) : Screen(app, QStringLiteral("Form5"))
     setScreenBackground(this, colours::blue);
 
     makeLabel(this, QStringLiteral("Label4"),
-              QStringLiteral("　[Tarnesk]に関連するプログラムと　[Ban.mdb]データベースを使用するプログラムは全て終了してください。"
-                             "（さもないと、作成したデータが正しく保存されないケースが生じます）"),
+              QStringLiteral(
+                  "　[Tarnesk]に関連するプログラムと　[Ban.mdb]データベースを使用するプログラムは全て終了してください。"
+                  "（さもないと、作成したデータが正しく保存されないケースが生じます）"),
               480, 360, 5655, 1455, colours::white, colours::red, 12);
-    makeLabel(this, QStringLiteral("Label1"), QStringLiteral("下のどちらかの[BOX]をクリックして下さい"), 480, 2400, 5655,
-              495, colours::yellow, colours::darkOrange, 12, Qt::AlignCenter);
+    makeLabel(this, QStringLiteral("Label1"), QStringLiteral("下のどちらかの[BOX]をクリックして下さい"), 480, 2400,
+              5655, 495, colours::yellow, colours::darkOrange, 12, Qt::AlignCenter);
     auto* build = makeClickableLabel(this, QStringLiteral("Label2"), QStringLiteral("データベースを作る"), 600, 3120,
                                      2415, 1455, colours::yellow, colours::darkOrange, 18);
     auto* past = makeClickableLabel(this, QStringLiteral("Label3"), QStringLiteral("過去のデータを見る"), 3600, 3120,

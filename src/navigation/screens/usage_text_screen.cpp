@@ -24,10 +24,11 @@ UsageTextScreen::UsageTextScreen(App& app)
     m_text->setText(QString(usageText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     placeTwips(m_text, 0, 0, 10455, 7455);
 
-    makeLabel(this, QStringLiteral("Label1"),
-              QStringLiteral(" 上の文字を全て反転・ドラッグして、右クリックで[コピー]して、[ワードパット]に貼り付けた後、"
-                             "プリントできます。プリントを横に置いてプログラムを実行すれば、理解が早まると思います。"),
-              120, 7560, 9975, 615, colours::yellow, colours::darkRed, 11.25);
+    makeLabel(
+        this, QStringLiteral("Label1"),
+        QStringLiteral(" 上の文字を全て反転・ドラッグして、右クリックで[コピー]して、[ワードパット]に貼り付けた後、"
+                       "プリントできます。プリントを横に置いてプログラムを実行すれば、理解が早まると思います。"),
+        120, 7560, 9975, 615, colours::yellow, colours::darkRed, 11.25);
     m_close = makeButton(this, QStringLiteral("Command2"), QStringLiteral("閉じる(&C)"), 10560, 6480, 1335, 495);
     auto* end = makeButton(this, QStringLiteral("Command1"), QStringLiteral("END(&X)"), 10560, 7200, 1335, 495);
     setTabOrder(m_text, end);
@@ -37,7 +38,10 @@ UsageTextScreen::UsageTextScreen(App& app)
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
 }
 
-void UsageTextScreen::setUp() { App::focus(m_close); }
+void UsageTextScreen::setUp()
+{
+    App::focus(m_close);
+}
 
 void UsageTextScreen::closeEvent(QCloseEvent* event)
 {

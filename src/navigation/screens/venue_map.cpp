@@ -33,8 +33,8 @@ VenueMap::VenueMap(App& app) : Screen(app, QStringLiteral("Form11"))
                                        kBoxHeight, colours::blue, colours::cyan, 14.25);
         connect(box, &ClickableLabel::clicked, this, [this, &v] { chooseVenue(v); });
     }
-    makeLabel(this, QStringLiteral("Label25"), QStringLiteral("　使用する[競走場]をクリックしてください"), 120, 600, 3135,
-              735, colours::yellow, colours::red, 12);
+    makeLabel(this, QStringLiteral("Label25"), QStringLiteral("　使用する[競走場]をクリックしてください"), 120, 600,
+              3135, 735, colours::yellow, colours::red, 12);
     m_end = makeButton(this, QStringLiteral("Command1"), QStringLiteral("END(&X)"), 10200, 7320, 1335, 495);
     auto* usage = makeButton(this, QStringLiteral("Command2"), QStringLiteral("使用説明"), 360, 7200, 1575, 615);
     setTabOrder(m_end, usage);

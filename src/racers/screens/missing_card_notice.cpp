@@ -47,9 +47,10 @@ MissingCardNotice::MissingCardNotice(App& app)
     setScreenBackground(this, colours::blue);
 
     // The blanks push the second sentence onto a line of its own.
-    const QString message = QStringLiteral("[C:\\ProgramFiles\\ZiZeziZedo] フォルダに[Ban.txt]が存在しません。")
-        + QString(6, QLatin1Char(' ')) + QString(13, QChar(0x3000))
-        + QStringLiteral("解凍した[BOOOOOO.txt]を[Ban.txt]に名称変更して、上のフォルダに入れてください。");
+    const QString message =
+        QStringLiteral("[C:\\ProgramFiles\\ZiZeziZedo] フォルダに[Ban.txt]が存在しません。") +
+        QString(6, QLatin1Char(' ')) + QString(13, QChar(0x3000)) +
+        QStringLiteral("解凍した[BOOOOOO.txt]を[Ban.txt]に名称変更して、上のフォルダに入れてください。");
     auto* label = new MessageLabel(message, this);
     label->setObjectName(QStringLiteral("Label1"));
     label->setTextFormat(Qt::PlainText);
