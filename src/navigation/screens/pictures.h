@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QStringList>
+
+#include <functional>
+
+class QPainter;
+
+// A picture control: paints itself through a drawing function, takes no focus, and keeps its
+// mouse clicks to itself (a click on a picture is not a click on the screen behind it).
+class Picture : public QFrame {
+    Q_OBJECT
+public:
+    using Drawing = std::function<void(QPainter&, const QRect&)>;
+    Picture(QWidget* parent, const QString& name, Drawing drawing, bool bordered = true);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    Drawing m_drawing;
+};
+
+namespace pictures {
+// The start-up screen's title picture.
+void drawTitle(QPainter& p, const QRect& r);
+// A life ring on a transparent ground.
+void drawLifeRing(QPainter& p, const QRect& r);
+// A racing boat of one lane (1..6) on water, in the lane's colour with its number.
+void drawBoat(QPainter& p, const QRect& r, int lane);
+QColor laneColour(int lane);
+// The terms of use that the terms screen shows as a picture.
+QStringList termsOfUse();
+void drawTerms(QPainter& p, const QRect& r);
+} // namespace pictures
