@@ -60,6 +60,11 @@ RacerListScreen::RacerListScreen(App& app) : Screen(app, QStringLiteral("DispLis
             showNotice(kRowRefused);
     });
     connect(m_grid, &RacerGridView::rowRefused, this, [this] { showNotice(kRowRefused); });
+    // The refusal is over once the row is stored or its edits are dropped.
+    connect(&m_recordSet, &RecordSet::currentChanged, this, [this] {
+        if (m_notice->text() == kRowRefused && !m_recordSet.isPending())
+            showNotice({});
+    });
 
     m_csvText = new QPlainTextEdit(this);
     m_csvText->setObjectName(QStringLiteral("Text1"));
