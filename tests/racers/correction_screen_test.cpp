@@ -1,17 +1,16 @@
 #include "racer_list_fixture.h"
 
-#include "common/screens/registry.h"
 
 #include <QtTest>
 
 class CorrectionScreenTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TempRoot> root;
-    std::unique_ptr<TestPlatform> platform;
-    std::unique_ptr<App> app;
+    std::unique_ptr<RacerScreensRig> rig;
+    TestPlatform* platform = nullptr;
+    App* app = nullptr;
     Screen* form = nullptr;
 
-    QString db() const { return root->file("Ban.mdb"); }
+    QString db() const { return rig->db(); }
     QString column(const QString& field) const
     {
         return queryRows(db(), "SELECT " + field + " FROM Sensyu ORDER BY Id").join(u',');
@@ -36,19 +35,17 @@ class CorrectionScreenTest : public QObject {
 private slots:
     void init()
     {
-        root = std::make_unique<TempRoot>();
-        QVERIFY(root->installDatabase());
+        rig = std::make_unique<RacerScreensRig>();
+        platform = &rig->platform;
+        app = &rig->app;
         QVERIFY(insertRacer(db(), 3361, "岡部　浩", {"52", "4.23", "22", "0", "0", "4.22", "16.6", "32.5", "35.2"}));
         QVERIFY(insertRacer(db(), 3459, "中野和裕", {"54", "4.27", "20", "0", "0", "4.3", "19.5", "28.8", "56.2"}));
         QVERIFY(insertRacer(db(), 3497, "後藤　浩", {"52", "5.11", "35.7", "0", "0", "5.75", "50", "38", "22.8"}));
-        platform = std::make_unique<TestPlatform>();
-        app = std::make_unique<App>(root->path(), *platform);
-        registerRacerDialogs(*app);
         openForm();
     }
     void cleanup()
     {
-        app.reset();
+        rig.reset();
         settle();
     }
 

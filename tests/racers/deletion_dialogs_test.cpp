@@ -1,17 +1,16 @@
 #include "racer_list_fixture.h"
 
-#include "common/screens/registry.h"
 
 #include <QtTest>
 
 class DeletionDialogsTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TempRoot> root;
-    std::unique_ptr<TestPlatform> platform;
-    std::unique_ptr<App> app;
+    std::unique_ptr<RacerScreensRig> rig;
+    TestPlatform* platform = nullptr;
+    App* app = nullptr;
     FakeMainScreen* main = nullptr;
 
-    QString db() const { return root->file("Ban.mdb"); }
+    QString db() const { return rig->db(); }
     QStringList stored() const { return queryRows(db(), "SELECT Touban FROM Sensyu ORDER BY Id"); }
 
     Screen* openDialog(const QString& name)
@@ -32,18 +31,15 @@ class DeletionDialogsTest : public QObject {
 private slots:
     void init()
     {
-        root = std::make_unique<TempRoot>();
-        QVERIFY(root->installDatabase());
-        platform = std::make_unique<TestPlatform>();
-        app = std::make_unique<App>(root->path(), *platform);
-        app->registerScreen("Form2", [](App& a) { return new FakeMainScreen(a); });
-        registerRacerDialogs(*app);
-        main = static_cast<FakeMainScreen*>(app->open("Form2"));
+        rig = std::make_unique<RacerScreensRig>();
+        platform = &rig->platform;
+        app = &rig->app;
+        main = rig->openMain();
         QVERIFY(main);
     }
     void cleanup()
     {
-        app.reset();
+        rig.reset();
         settle();
     }
 

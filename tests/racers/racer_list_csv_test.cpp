@@ -1,6 +1,5 @@
 #include "racer_list_fixture.h"
 
-#include "common/screens/registry.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,13 +8,13 @@
 
 class RacerListCsvTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TempRoot> root;
-    std::unique_ptr<TestPlatform> platform;
-    std::unique_ptr<App> app;
+    std::unique_ptr<RacerScreensRig> rig;
+    TestPlatform* platform = nullptr;
+    App* app = nullptr;
     Screen* list = nullptr;
 
-    QString db() const { return root->file("Ban.mdb"); }
-    QByteArray csv() const { return root->read("Ban10.csv"); }
+    QString db() const { return rig->db(); }
+    QByteArray csv() const { return rig->root.read("Ban10.csv"); }
     QString text1() const { return control<QPlainTextEdit>(list, "Text1")->toPlainText(); }
     QLabel* notice() const { return control<QLabel>(list, "lblNotice"); }
     static QByteArray cp932(const QString& text) { return Cp932::encode(text).value_or("<unencodable>"); }
@@ -31,15 +30,13 @@ class RacerListCsvTest : public QObject {
 private slots:
     void init()
     {
-        root = std::make_unique<TempRoot>();
-        QVERIFY(root->installDatabase());
-        platform = std::make_unique<TestPlatform>();
-        app = std::make_unique<App>(root->path(), *platform);
-        registerRacerDialogs(*app);
+        rig = std::make_unique<RacerScreensRig>();
+        platform = &rig->platform;
+        app = &rig->app;
     }
     void cleanup()
     {
-        app.reset();
+        rig.reset();
         settle();
     }
 
@@ -136,7 +133,7 @@ private slots:
 
     void aNameCodePage932CannotHoldIsReportedAndWritesNothing()
     {
-        QVERIFY(root->write("Ban10.csv", "old"));
+        QVERIFY(rig->root.write("Ban10.csv", "old"));
         QVERIFY(insertRacer(db(), 1, "一"));
         QVERIFY(insertRacer(db(), 4321, "Ünal😀"));
         openList();
@@ -152,7 +149,7 @@ private slots:
 
     void aFileThatCannotBeWrittenIsReported()
     {
-        QVERIFY(QDir().mkpath(root->file("Ban10.csv"))); // a folder stands in the file's place
+        QVERIFY(QDir().mkpath(rig->root.file("Ban10.csv"))); // a folder stands in the file's place
         QVERIFY(insertRacer(db(), 1, "一"));
         openList();
         pressCsvButton();
@@ -161,7 +158,7 @@ private slots:
         QCOMPARE(app->state.csvMade, 1);
         QCOMPARE(text1(), QStringLiteral("1,\"一\",,,,,,,,,\n"));
         // A later build that succeeds takes the notice away.
-        QVERIFY(QDir(root->file("Ban10.csv")).removeRecursively());
+        QVERIFY(QDir(rig->root.file("Ban10.csv")).removeRecursively());
         pressCsvButton();
         QVERIFY(!notice()->isVisible());
         QCOMPARE(csv(), cp932("1,\"一\",,,,,,,,,\r\n\r\n"));
@@ -177,15 +174,15 @@ private slots:
         QCOMPARE(app->state.csvMade, 0);
         QCOMPARE(csv(), cp932("7,\"七\",,,,,,,,,\r\n\r\n"));
         QCOMPARE(text1(), QStringLiteral("7,\"七\",,,,,,,,,\n"));
-        QVERIFY(QFile::remove(root->file("Ban10.csv")));
-        QVERIFY(QDir().mkpath(root->file("Ban10.csv"))); // now a folder stands in the file's place
+        QVERIFY(QFile::remove(rig->root.file("Ban10.csv")));
+        QVERIFY(QDir().mkpath(rig->root.file("Ban10.csv"))); // now a folder stands in the file's place
         QVERIFY(QMetaObject::invokeMethod(list, "buildCsvFile", Q_RETURN_ARG(bool, written)));
         QVERIFY(!written);
     }
 
     void aRowBeingEditedThatTheTableRefusesStopsTheBuild()
     {
-        QVERIFY(root->write("Ban10.csv", "old"));
+        QVERIFY(rig->root.write("Ban10.csv", "old"));
         QVERIFY(insertRacer(db(), 1, "一"));
         QVERIFY(insertRacer(db(), 2, "二"));
         openList();

@@ -10,6 +10,7 @@
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "db/record_set.h"
+#include "common/screens/registry.h"
 #include "support/test_support.h"
 
 #include <QMap>
@@ -93,3 +94,20 @@ inline bool insertRacers(const QString& db, const QList<QStringList>& rows)
     }
     return true;
 }
+
+// A data root with the empty database, the test platform and an application that knows the
+// dialogs, the correction screen, the list and the stand-in main screen.
+struct RacerScreensRig {
+    TempRoot root;
+    TestPlatform platform;
+    App app{root.path(), platform};
+
+    RacerScreensRig()
+    {
+        root.installDatabase();
+        app.registerScreen(QStringLiteral("Form2"), [](App& a) { return new FakeMainScreen(a); });
+        registerRacerDialogs(app);
+    }
+    QString db() const { return root.file(QStringLiteral("Ban.mdb")); }
+    FakeMainScreen* openMain() { return static_cast<FakeMainScreen*>(app.open(QStringLiteral("Form2"))); }
+};

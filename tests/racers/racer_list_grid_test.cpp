@@ -1,6 +1,5 @@
 #include "racer_list_fixture.h"
 
-#include "common/screens/registry.h"
 #include "db/editable_record_set_model.h"
 
 #include <QHeaderView>
@@ -10,14 +9,14 @@
 
 class RacerListGridTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TempRoot> root;
-    std::unique_ptr<TestPlatform> platform;
-    std::unique_ptr<App> app;
+    std::unique_ptr<RacerScreensRig> rig;
+    TestPlatform* platform = nullptr;
+    App* app = nullptr;
     FakeMainScreen* main = nullptr;
     Screen* list = nullptr;
     QTableView* grid = nullptr;
 
-    QString db() const { return root->file("Ban.mdb"); }
+    QString db() const { return rig->db(); }
     QStringList stored() const { return queryRows(db(), "SELECT Touban, Namae, Gen FROM Sensyu ORDER BY Id"); }
     QAbstractItemModel* model() const { return grid->model(); }
     QString cell(int row, int column) const { return model()->index(row, column).data().toString(); }
@@ -55,21 +54,18 @@ class RacerListGridTest : public QObject {
 private slots:
     void init()
     {
-        root = std::make_unique<TempRoot>();
-        QVERIFY(root->installDatabase());
+        rig = std::make_unique<RacerScreensRig>();
+        platform = &rig->platform;
+        app = &rig->app;
         QVERIFY(insertRacer(db(), 3361, "岡部　浩", {"52", "4.23"}));
         QVERIFY(insertRacer(db(), 3459, "中野和裕", {"54", "4.27"}));
         QVERIFY(insertRacer(db(), 3497, "後藤　浩", {"52", "5.11"}));
-        platform = std::make_unique<TestPlatform>();
-        app = std::make_unique<App>(root->path(), *platform);
-        app->registerScreen("Form2", [](App& a) { return new FakeMainScreen(a); });
-        registerRacerDialogs(*app);
-        main = static_cast<FakeMainScreen*>(app->open("Form2"));
+        main = rig->openMain();
         openList();
     }
     void cleanup()
     {
-        app.reset();
+        rig.reset();
         settle();
     }
 

@@ -1,19 +1,18 @@
 #include "racer_list_fixture.h"
 
-#include "common/screens/registry.h"
 
 #include <QtTest>
 
 class SearchDialogTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TempRoot> root;
-    std::unique_ptr<TestPlatform> platform;
-    std::unique_ptr<App> app;
+    std::unique_ptr<RacerScreensRig> rig;
+    TestPlatform* platform = nullptr;
+    App* app = nullptr;
     FakeMainScreen* main = nullptr;
     Screen* dialog = nullptr;
     TextBox* box = nullptr;
 
-    QString db() const { return root->file("Ban.mdb"); }
+    QString db() const { return rig->db(); }
 
     void openSearch()
     {
@@ -28,22 +27,19 @@ class SearchDialogTest : public QObject {
 private slots:
     void init()
     {
-        root = std::make_unique<TempRoot>();
-        QVERIFY(root->installDatabase());
+        rig = std::make_unique<RacerScreensRig>();
+        platform = &rig->platform;
+        app = &rig->app;
         QVERIFY(insertRacer(db(), 3361, "岡部　浩"));
         QVERIFY(insertRacer(db(), 4402, "乙藤智史"));
         QVERIFY(insertRacer(db(), 12, "十二"));
-        platform = std::make_unique<TestPlatform>();
-        app = std::make_unique<App>(root->path(), *platform);
-        app->registerScreen("Form2", [](App& a) { return new FakeMainScreen(a); });
-        registerRacerDialogs(*app);
-        main = static_cast<FakeMainScreen*>(app->open("Form2"));
+        main = rig->openMain();
         QVERIFY(main);
         openSearch();
     }
     void cleanup()
     {
-        app.reset();
+        rig.reset();
         settle();
     }
 
