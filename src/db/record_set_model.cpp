@@ -4,10 +4,13 @@
 
 RecordSetModel::RecordSetModel(RecordSet& recordSet, QObject* parent) : QAbstractTableModel(parent), m_recordSet(recordSet)
 {
-    connect(&m_recordSet, &RecordSet::rowsChanged, this, [this] {
-        beginResetModel();
-        endResetModel();
-    });
+    connect(&m_recordSet, &RecordSet::rowsChanged, this, [this] { tableChanged(); });
+}
+
+void RecordSetModel::tableChanged()
+{
+    beginResetModel();
+    endResetModel();
 }
 
 int RecordSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_recordSet.rowCount(); }

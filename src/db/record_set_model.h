@@ -5,7 +5,7 @@
 class RecordSet;
 
 // A table model over a record set for the data grids: one column a field, headed by the field's
-// name, each cell the field's display text. Read-only here.
+// name, each cell the field's display text. Read-only here; EditableRecordSetModel adds editing.
 class RecordSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -19,5 +19,8 @@ public:
     RecordSet& recordSet() const { return m_recordSet; }
 
 protected:
+    // The record set's rows changed (a store, a delete, a re-read): the read-only grid resets.
+    virtual void tableChanged();
+
     RecordSet& m_recordSet;
 };

@@ -1,0 +1,204 @@
+#include "racers/screens/correction_screen.h"
+
+#include "common/screens/app.h"
+#include "common/screens/widgets.h"
+#include "racers/screens/arrow_data_control.h"
+
+#include <QFocusEvent>
+
+namespace {
+constexpr int kSpace = 32;
+constexpr int kEnter = 13;
+constexpr int kStoredLength = 4;
+const QColor kChosenLabel{192, 64, 0};
+const QString kOneBlank = QStringLiteral(" ");
+
+struct FieldLayout {
+    const char* field;
+    const char* caption;
+    int maxLength;
+    int left;
+    int top;
+    double points;
+};
+
+constexpr std::array<FieldLayout, CorrectionScreen::kFieldCount> kLayout = {{
+    {"WT", "体重", 3, 240, 2400, 18},
+    {"Gen", "現勝率", 5, 240, 3120, 15.75},
+    {"GenP", "現勝率(%)", 5, 1920, 3120, 14.25},
+    {"Kin", "近勝率", 5, 240, 3840, 14.25},
+    {"KinP", "近勝率(%)", 5, 1920, 3840, 14.25},
+    {"Touti", "当地勝率", 5, 240, 4560, 14.25},
+    {"ToutiP", "当地率(%)", 5, 1920, 4560, 14.25},
+    {"Motor", "モーター", 5, 240, 5280, 14.25},
+    {"Boat", "ボート勝率", 5, 240, 6000, 12},
+}};
+
+bool isBlankOrEmpty(const QString& text) { return text.trimmed().isEmpty(); }
+} // namespace
+
+CorrectionScreen::CorrectionScreen(App& app)
+    : Screen(app, QStringLiteral("Form8"),
+             Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(QStringLiteral("訂正"));
+    placeWindow(5460, 330, 6495, 8205);
+    setFixedSize(size());
+    setBackground(this, colours::orange);
+    m_recordSet.open(app.paths.database());
+
+    makeLabel(this, QStringLiteral("lblTeisei"), QStringLiteral("訂正したいデータの[ＢＯＸ]をクリックしてください"), 360, 240,
+              2775, 975, colours::yellow, colours::darkRed, 15.75);
+    auto* data = new ArrowDataControl(this, m_recordSet, QStringLiteral("　登番"), 3840, 120, 2055, 375);
+    connect(data, &ArrowDataControl::moved, this, [this] { m_pastLast = false; });
+
+    m_touban = makeTextBox(this, QStringLiteral("txtTouban"), 3960, 1680, 1575, 615, colours::black, colours::lightCyan, 18);
+    m_namae = makeTextBox(this, QStringLiteral("txtNamae"), 3600, 2520, 2415, 495, colours::black, colours::lightCyan, 18);
+    m_namae->setMaxLength(8);
+    m_touban->onKeyPress = [this](int code) { return commitFieldValue(m_touban, "Touban", code); };
+    m_namae->onKeyPress = [this](int code) { return commitFieldValue(m_namae, "Namae", code); };
+
+    for (int i = 0; i < kFieldCount; ++i) {
+        const FieldLayout& l = kLayout[size_t(i)];
+        const QString field = QLatin1String(l.field);
+        FieldControls& c = m_fields[size_t(i)];
+        c.field = l.field;
+        c.label = makeClickableLabel(this, QStringLiteral("lbl") + field, QString::fromUtf8(l.caption), l.left, l.top, 1455, 495,
+                                     colours::blue, colours::lightGreen, l.points);
+        c.storedBox = makeTextBox(this, QStringLiteral("txt") + field + u'1', 4080, 3360, 975, 420, colours::navy, colours::lightGreen,
+                                  14.25);
+        c.storedBox->setMaxLength(l.maxLength);
+        c.storedBox->setReadOnly(true);
+        c.storedBox->setFocusPolicy(Qt::NoFocus);
+        c.storedBox->hide();
+        c.editBox = makeTextBox(this, QStringLiteral("txt") + field, 3840, 3840, 1575, 615, colours::black, colours::lightCyan, 20.25);
+        c.editBox->setMaxLength(l.maxLength);
+        c.editBox->hide();
+        TextBox* box = c.editBox;
+        const char* name = l.field;
+        box->onKeyPress = [this, box, name](int code) { return commitFieldValue(box, name, code); };
+        connect(c.label, &ClickableLabel::clicked, this, [this, i] { openFieldEditor(i); });
+    }
+    m_enterHint = makeLabel(this, QStringLiteral("lbl1"), QStringLiteral("[ENTER]で確定・次へ"), 3480, 4560, 2895, 375,
+                            colours::yellow, colours::darkRed, 14.25, Qt::AlignCenter);
+    m_enterHint->hide();
+    auto* back = makeButton(this, QStringLiteral("Command2"), QStringLiteral("戻る(&R)"), 2880, 7440, 1335, 615, 14.25);
+    m_end = makeButton(this, QStringLiteral("Command1"), QStringLiteral("END(&X)"), 4440, 7440, 1455, 615, 15.75);
+    connect(back, &QPushButton::clicked, this, [this] { this->app().close(objectName()); });
+    connect(m_end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
+
+    // Focus order: the chosen edit box, END, back, the number, the name; hidden boxes are skipped.
+    for (int i = 0; i + 1 < kFieldCount; ++i)
+        setTabOrder(m_fields[size_t(i)].editBox, m_fields[size_t(i + 1)].editBox);
+    setTabOrder(m_fields.back().editBox, m_end);
+    setTabOrder(m_end, back);
+    setTabOrder(back, m_touban);
+    setTabOrder(m_touban, m_namae);
+
+    for (TextBox* box : {m_touban, m_namae})
+        box->installEventFilter(this);
+    for (const FieldControls& c : m_fields)
+        c.editBox->installEventFilter(this);
+    connect(&m_recordSet, &RecordSet::currentChanged, this, &CorrectionScreen::showCurrentRacer);
+    showCurrentRacer();
+}
+
+void CorrectionScreen::setUp()
+{
+    m_pastLast = false;
+    m_recordSet.reread();
+    m_recordSet.moveFirst();
+    if (!m_opened) {
+        m_opened = true;
+        App::focus(m_end);
+    }
+}
+
+void CorrectionScreen::showCurrentRacer()
+{
+    m_touban->setText(m_recordSet.displayText(u"Touban"));
+    m_namae->setText(m_recordSet.displayText(u"Namae"));
+    for (const FieldControls& c : m_fields) {
+        const QString stored = m_recordSet.displayText(QString::fromLatin1(c.field));
+        c.editBox->setText(stored);
+        c.storedBox->setText(stored);
+    }
+}
+
+// ClearBoxOnFocus: a box that gets the focus is emptied (only what it shows). Coming back to
+// the window gives the focus back without emptying it.
+bool CorrectionScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            static_cast<TextBox*>(watched)->clear();
+    }
+    return Screen::eventFilter(watched, event);
+}
+
+void CorrectionScreen::openFieldEditor(int index)
+{
+    FieldControls& chosen = m_fields[size_t(index)];
+    chosen.editBox->show();
+    chosen.editBox->setText(kOneBlank);
+    chosen.editBox->setCursorPosition(0);
+    chosen.storedBox->show();
+    App::focus(chosen.editBox);
+    m_enterHint->show();
+    for (const FieldControls& c : m_fields)
+        setColours(c.label, colours::blue, &c == &chosen ? kChosenLabel : colours::lightGreen);
+    for (const FieldControls& c : m_fields) {
+        if (&c != &chosen)
+            c.editBox->hide();
+    }
+    for (const FieldControls& c : m_fields) {
+        if (&c != &chosen)
+            c.storedBox->hide();
+    }
+}
+
+void CorrectionScreen::keepRefusedText(TextBox* box)
+{
+    const QString typed = box->text();
+    m_recordSet.cancelUpdate(); // shows the racer as stored again
+    box->setText(typed);
+}
+
+// CommitFieldValue. Enter stores into the current racer only: with no racer, after the last
+// racer has taken its value, or for a text that is no value (empty, blanks), nothing is stored.
+// A value the table refuses leaves the racer as stored and current, with the text still in the
+// box to be corrected.
+bool CorrectionScreen::commitFieldValue(TextBox* box, const char* field, int code)
+{
+    if (code == kSpace) {
+        box->clear();
+        return true;
+    }
+    if (code == kEnter) {
+        const QString value = box->text().left(kStoredLength);
+        if (m_pastLast || !m_recordSet.hasCurrent() || isBlankOrEmpty(value))
+            return true;
+        const bool wasLast = m_recordSet.position() == m_recordSet.rowCount() - 1;
+        m_recordSet.edit();
+        m_recordSet.setField(QString::fromLatin1(field), value);
+        if (wasLast) {
+            // Stay on the last racer, showing what it now holds.
+            if (!m_recordSet.store()) {
+                keepRefusedText(box);
+                return true;
+            }
+            m_pastLast = true;
+        } else {
+            m_recordSet.moveNext();
+            if (m_recordSet.isPending()) {
+                keepRefusedText(box);
+                return true;
+            }
+        }
+        box->setText(kOneBlank);
+        box->setCursorPosition(0);
+        return true;
+    }
+    return code < '.' || code > '9';
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "common/screens/screen.h"
+#include "db/record_set.h"
+
+#include <array>
+
+class ClickableLabel;
+class QLabel;
+class QPushButton;
+class TextBox;
+
+// Form8: corrects one chosen field racer after racer. A label click chooses the field; Enter in
+// its box stores the first four characters into that field of the current racer and moves on.
+class CorrectionScreen : public Screen {
+    Q_OBJECT
+public:
+    static constexpr int kFieldCount = 9;
+
+    explicit CorrectionScreen(App& app);
+    void setUp() override;
+
+    RecordSet& recordSet() { return m_recordSet; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct FieldControls {
+        const char* field;
+        ClickableLabel* label;
+        TextBox* editBox;
+        TextBox* storedBox;
+    };
+
+    void openFieldEditor(int index);
+    bool commitFieldValue(TextBox* box, const char* field, int code);
+    void showCurrentRacer();
+    void keepRefusedText(TextBox* box);
+
+    RecordSet m_recordSet;
+    std::array<FieldControls, kFieldCount> m_fields{};
+    TextBox* m_touban;
+    TextBox* m_namae;
+    QLabel* m_enterHint;
+    QPushButton* m_end;
+    bool m_opened = false;
+    // The last racer has taken its value: Enter stores nothing more until the user moves.
+    bool m_pastLast = false;
+};

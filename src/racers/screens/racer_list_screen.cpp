@@ -1,0 +1,179 @@
+#include "racers/screens/racer_list_screen.h"
+
+#include "common/screens/app.h"
+#include "common/screens/widgets.h"
+#include "db/editable_record_set_model.h"
+#include "racers/csv_file.h"
+#include "racers/screens/arrow_data_control.h"
+#include "racers/screens/racer_grid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+const QColor kCellBackground{255, 255, 192};
+constexpr int kToubanWidth = 1100;
+constexpr int kNamaeWidth = 1500;
+
+const QString kRowRefused = QStringLiteral("この行は保存できません。値を直すか、[Esc]で取り消してください");
+const QString kPendingRefused = QStringLiteral("訂正中の行が保存できないため、[Ban10.csv]を作れません");
+
+bool isWithin(const QWidget* w, const QWidget* ancestor)
+{
+    return w && (w == ancestor || ancestor->isAncestorOf(w));
+}
+} // namespace
+
+RacerListScreen::RacerListScreen(App& app) : Screen(app, QStringLiteral("DispList"))
+{
+    setWindowTitle(QStringLiteral("選手データ"));
+    placeWindow(60, 345, 11895, 8175);
+    setBackground(this, colours::teal);
+    m_recordSet.open(app.paths.database());
+
+    auto* data = new ArrowDataControl(this, m_recordSet, QStringLiteral("　登番"), 120, 120, 2175, 495);
+    m_notice = makeLabel(this, QStringLiteral("lblNotice"), QString(), 2400, 120, 5760, 615, colours::yellow,
+                         colours::red, 11.25, Qt::AlignCenter);
+    m_notice->hide();
+    auto* csvButton = makeButton(this, QStringLiteral("Command3"), QStringLiteral("[CSV]ファイル作成"), 8280, 120, 2895, 615);
+
+    // The grid with its caption bar above the column headers.
+    auto* frame = new QWidget(this);
+    frame->setObjectName(QStringLiteral("DBGrid1Frame"));
+    placeTwips(frame, 120, 840, 11220, 5175);
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->setSpacing(0);
+    auto* caption = makeLabel(frame, QStringLiteral("DBGrid1Caption"), QStringLiteral("参加選手一覧表"), 0, 0, 11220, 300,
+                              colours::black, colours::lightGrey, 9, Qt::AlignCenter);
+    frameLayout->addWidget(caption);
+    m_grid = new RacerGridView(frame, m_recordSet);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setFont(jpFont(9, false));
+    setColours(m_grid, colours::navy, kCellBackground);
+    frameLayout->addWidget(m_grid, 1);
+    data->beforeMove = [this] { m_grid->commitOpenEditor(); };
+    connect(data, &ArrowDataControl::moved, this, [this](bool stored) {
+        if (!stored)
+            showNotice(kRowRefused);
+    });
+    connect(m_grid, &RacerGridView::rowRefused, this, [this] { showNotice(kRowRefused); });
+    // The refusal is over once the row is stored or its edits are dropped.
+    connect(&m_recordSet, &RecordSet::currentChanged, this, [this] {
+        if (m_notice->text() == kRowRefused && !m_recordSet.isPending())
+            showNotice({});
+    });
+
+    m_csvText = new QPlainTextEdit(this);
+    m_csvText->setObjectName(QStringLiteral("Text1"));
+    m_csvText->setFont(jpFont(9, false));
+    m_csvText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_csvText->setTabChangesFocus(true);
+    placeTwips(m_csvText, 120, 6120, 11175, 1335);
+    makeLabel(this, QStringLiteral("Label1"),
+              QStringLiteral(" 訂正は[BOX]をクリックして訂正した後[三角マーク]を前・後に移動する"), 120, 7560, 9015, 375,
+              colours::yellow, colours::darkOrange, 12);
+    auto* close = makeButton(this, QStringLiteral("Command2"), QStringLiteral("閉じる(&C)"), 9240, 7560, 1335, 615);
+    auto* end = makeButton(this, QStringLiteral("Command1"), QStringLiteral("END(&X)"), 10680, 7560, 1215, 495);
+
+    setTabOrder(m_grid, close);
+    setTabOrder(close, end);
+    setTabOrder(end, csvButton);
+    setTabOrder(csvButton, m_csvText);
+
+    connect(csvButton, &QPushButton::clicked, this, &RacerListScreen::makeCsvFile);
+    connect(close, &QPushButton::clicked, this, &RacerListScreen::closeList);
+    connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
+    // The grid's focus handler: entering the grid from outside sets the widths of its first two
+    // columns; moving between its cells and their editors does not.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (isWithin(now, m_grid) && !isWithin(old, m_grid))
+            applyColumnWidths();
+    });
+}
+
+void RacerListScreen::setUp()
+{
+    if (!m_opened) {
+        m_opened = true;
+        App::focus(m_grid);
+    }
+}
+
+void RacerListScreen::applyColumnWidths()
+{
+    m_grid->setColumnWidth(0, twips(kToubanWidth));
+    m_grid->setColumnWidth(1, twips(kNamaeWidth));
+}
+
+void RacerListScreen::showNotice(const QString& text)
+{
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+}
+
+void RacerListScreen::makeCsvFile()
+{
+    app().state.csvMade = 1;
+    buildCsvFile();
+}
+
+bool RacerListScreen::buildCsvFile()
+{
+    // A cell being edited counts as what the grid shows; the row it is in is stored first.
+    m_grid->commitOpenEditor();
+    const int keep = m_grid->racerModel()->currentRow();
+    m_recordSet.moveFirst();
+    if (m_recordSet.isPending()) {
+        showNotice(kPendingRefused);
+        return false;
+    }
+    const EditableRecordSetModel* model = m_grid->racerModel();
+    QList<QStringList> rows;
+    while (!m_recordSet.isEof()) {
+        QStringList cells;
+        for (int column = 0; column < kRacerFieldCount; ++column)
+            cells << model->data(model->index(m_recordSet.position(), column)).toString();
+        rows << cells;
+        m_recordSet.moveNext();
+    }
+    if (keep >= 0)
+        m_grid->racerModel()->makeCurrent(keep);
+
+    const QString text = buildCsvText(rows);
+    m_csvText->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    const QString path = app().paths.csvFile();
+    switch (writeCsvFile(path, text)) {
+    case WriteResult::Written:
+        showNotice({});
+        return true;
+    case WriteResult::Unencodable: {
+        const int row = firstUnencodableCsvRow(rows);
+        showNotice(QStringLiteral("登番 %1 の名前に[Ban10.csv]に書けない文字があります。ファイルは作られていません")
+                       .arg(row >= 0 ? trimCsvCell(rows[row].value(0)) : QString()));
+        return false;
+    }
+    case WriteResult::Failed:
+        break;
+    }
+    showNotice(QStringLiteral("[Ban10.csv]を書き込めませんでした（%1）").arg(Paths::shown(path)));
+    return false;
+}
+
+// Closing stores the row being edited; a row the table refuses keeps the list open.
+void RacerListScreen::closeList()
+{
+    m_grid->commitOpenEditor();
+    if (m_recordSet.isPending() && !m_recordSet.store()) {
+        showNotice(kRowRefused);
+        return;
+    }
+    app().close(objectName());
+    if (Screen* main = app().screen(QStringLiteral("Form2"))) {
+        if (auto* frame = main->findChild<QWidget*>(QStringLiteral("Label3")))
+            frame->hide();
+        App::focus(main->findChild<QWidget*>(QStringLiteral("Command5")));
+    }
+}

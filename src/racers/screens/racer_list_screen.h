@@ -1,0 +1,34 @@
+#pragma once
+
+#include "common/screens/screen.h"
+#include "db/record_set.h"
+
+class QLabel;
+class QPlainTextEdit;
+class RacerGridView;
+
+// DispList: every racer in an editable grid, and the CSV file Ban10.csv built from the grid.
+class RacerListScreen : public Screen {
+    Q_OBJECT
+public:
+    explicit RacerListScreen(App& app);
+    void setUp() override;
+
+    // Builds the CSV text from the grid, shows it in Text1 and writes Ban10.csv. True when the
+    // file was written; otherwise the screen says why. Leaves CsvMade alone.
+    Q_INVOKABLE bool buildCsvFile();
+
+    RecordSet& recordSet() { return m_recordSet; }
+
+private:
+    void makeCsvFile();
+    void closeList();
+    void showNotice(const QString& text);
+    void applyColumnWidths();
+
+    RecordSet m_recordSet;
+    RacerGridView* m_grid;
+    QPlainTextEdit* m_csvText;
+    QLabel* m_notice;
+    bool m_opened = false;
+};

@@ -1,0 +1,133 @@
+#include "racers/screens/search_deletion_dialogs.h"
+
+#include "common/leading_number.h"
+#include "common/screens/app.h"
+#include "common/screens/platform.h"
+#include "common/screens/widgets.h"
+#include "db/record_set.h"
+#include "racers/racer_table.h"
+
+namespace {
+constexpr int kSpace = 32;
+constexpr int kEnter = 13;
+constexpr float kHighestTouban = 9999;
+const QString kTitle = QStringLiteral("Lunoreth");
+const QString kNoMatch = QStringLiteral("一致する選手が、見つかりません。");
+} // namespace
+
+SearchDialog::SearchDialog(App& app) : Screen(app, QStringLiteral("Form4"))
+{
+    setWindowTitle(QStringLiteral("検索"));
+    placeWindow(3555, 3675, 6105, 2625);
+    setBackground(this, colours::blue);
+    makeLabel(this, QStringLiteral("Label1"), QStringLiteral("登番を入力して下さい"), 480, 240, 3255, 375,
+              colours::darkRed, colours::lightOrange, 14.25);
+    m_box = makeTextBox(this, QStringLiteral("txtTou"), 840, 960, 3495, 630, colours::black, colours::lightCyan, 26.25);
+    m_box->onKeyPress = [this](int code) { return findRacer(code); };
+    connect(m_box, &QLineEdit::textChanged, this, &SearchDialog::searchBoxChanged);
+    auto* end = makeButton(this, QStringLiteral("Command1"), QStringLiteral("END(&X)"), 4560, 1920, 1215, 495);
+    connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
+    setTabOrder(m_box, end);
+}
+
+void SearchDialog::setUp()
+{
+    if (!m_opened) {
+        m_opened = true;
+        App::focus(m_box);
+    }
+    m_box->clear();
+    searchBoxChanged(); // an empty box that was empty already still sets the number to 0
+}
+
+void SearchDialog::searchBoxChanged()
+{
+    float& touban = app().state.searchTouban;
+    touban = float(leadingNumber(m_box->text()));
+    if (touban > kHighestTouban)
+        m_box->clear();
+}
+
+bool SearchDialog::findRacer(int code)
+{
+    RecordSet* main = app().mainRecordSet();
+    if (main) {
+        main->reread();
+        main->moveFirst();
+    }
+    if (code == kSpace) {
+        m_box->clear();
+        return true;
+    }
+    if (code == kEnter) {
+        // An empty table, or no main screen, matches nothing; after a miss the main screen keeps
+        // showing its first racer.
+        const bool found = main && main->seek(app().state.searchTouban);
+        if (!found)
+            app().platform().messageBox(kTitle, kNoMatch);
+        app().hide(objectName());
+        return true;
+    }
+    return code < '.' || code > '9';
+}
+
+DeletionDialog::DeletionDialog(App& app, Kind kind)
+    : Screen(app, kind == Kind::One ? QStringLiteral("Form20") : QStringLiteral("Form21"),
+             kind == Kind::One ? Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                               : Qt::Tool | Qt::FramelessWindowHint),
+      m_kind(kind)
+{
+    if (kind == Kind::One) {
+        setWindowTitle(QStringLiteral("ひとつ削除"));
+        placeWindow(3480, 3315, 5625, 3525);
+    } else {
+        setWindowTitle(QStringLiteral("AllClear"));
+        placeWindow(3525, 3345, 5625, 3525);
+    }
+    setFixedSize(size());
+    setBackground(this, colours::blue);
+    makeLabel(this, QStringLiteral("Label3"), QStringLiteral("データ をクリア は YESをクリック"), 480, 120, 4575, 375,
+              colours::red, colours::lightOrange, 14.25);
+    makeLabel(this, QStringLiteral("Label4"), QStringLiteral("中止は NOをクリック"), 480, 600, 4455, 375, colours::green,
+              colours::lightOrange, 14.25);
+    if (kind == Kind::One)
+        makeLabel(this, QStringLiteral("Label5"), QStringLiteral("　表示データをひとつ削除します"), 360, 1200, 4215, 375,
+                  colours::yellow, colours::darkOrange, 14.25);
+    else
+        makeLabel(this, QStringLiteral("Label5"), QStringLiteral("全てをクリアー"), 120, 1080, 2895, 615,
+                  colours::yellow, colours::red, 26.25);
+    makeLabel(this, QStringLiteral("Label1"), QStringLiteral(" "), 360, 1800, 2175, 1455, colours::black, colours::red);
+    makeRectangle(this, QStringLiteral("Label2"), 3000, 1800, 2175, 1455, colours::green);
+    m_yes = makeButton(this, QStringLiteral("Command1"), QStringLiteral("YES(&Y)"), 840, 2160, 1335, 735);
+    auto* no = makeButton(this, QStringLiteral("Command2"), QStringLiteral("NO(&N)"), 3480, 2160, 1335, 735);
+    setTabOrder(m_yes, no);
+    connect(m_yes, &QPushButton::clicked, this, &DeletionDialog::confirm);
+    connect(no, &QPushButton::clicked, this, [this] { this->app().hide(objectName()); });
+}
+
+void DeletionDialog::setUp()
+{
+    if (m_kind == Kind::All)
+        repaint();
+    if (!m_opened) {
+        m_opened = true;
+        App::focus(m_yes);
+    }
+}
+
+void DeletionDialog::confirm()
+{
+    if (RecordSet* main = app().mainRecordSet()) {
+        if (m_kind == Kind::One) {
+            // With no row shown nothing is deleted.
+            if (main->hasCurrent())
+                main->deleteCurrent();
+            main->moveFirst();
+        } else {
+            main->beginBatch();
+            emptyRacerTable(*main);
+            main->commitBatch();
+        }
+    }
+    app().hide(objectName());
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "common/screens/screen.h"
+
+class QPushButton;
+class TextBox;
+
+// Form4: finds a racer by registration number on the main racer screen's data control.
+class SearchDialog : public Screen {
+    Q_OBJECT
+public:
+    explicit SearchDialog(App& app);
+    void setUp() override;
+
+private:
+    bool findRacer(int code);
+    void searchBoxChanged();
+
+    TextBox* m_box;
+    bool m_opened = false;
+};
+
+// Form20 and Form21: the confirmations that delete the row shown on the main racer screen, or
+// every row of the table.
+class DeletionDialog : public Screen {
+    Q_OBJECT
+public:
+    enum class Kind { One, All };
+    DeletionDialog(App& app, Kind kind);
+    void setUp() override;
+
+private:
+    void confirm();
+
+    Kind m_kind;
+    QPushButton* m_yes;
+    bool m_opened = false;
+};

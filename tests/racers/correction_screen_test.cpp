@@ -1,0 +1,310 @@
+#include "racer_list_fixture.h"
+
+
+#include <QtTest>
+
+class CorrectionScreenTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<RacerScreensRig> rig;
+    TestPlatform* platform = nullptr;
+    App* app = nullptr;
+    Screen* form = nullptr;
+
+    QString db() const { return rig->db(); }
+    QString column(const QString& field) const
+    {
+        return queryRows(db(), "SELECT " + field + " FROM Sensyu ORDER BY Id").join(u',');
+    }
+    TextBox* box(const QString& name) const { return control<TextBox>(form, name); }
+    ClickableLabel* label(const QString& name) const { return control<ClickableLabel>(form, name); }
+    QString shownTouban() const { return box("txtTouban")->text(); }
+
+    void openForm()
+    {
+        form = app->open("Form8");
+        QVERIFY(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+
+    void chooseField(const QString& labelName)
+    {
+        click(label(labelName));
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+
+private slots:
+    void init()
+    {
+        rig = std::make_unique<RacerScreensRig>();
+        platform = &rig->platform;
+        app = &rig->app;
+        QVERIFY(insertRacer(db(), 3361, "岡部　浩", {"52", "4.23", "22", "0", "0", "4.22", "16.6", "32.5", "35.2"}));
+        QVERIFY(insertRacer(db(), 3459, "中野和裕", {"54", "4.27", "20", "0", "0", "4.3", "19.5", "28.8", "56.2"}));
+        QVERIFY(insertRacer(db(), 3497, "後藤　浩", {"52", "5.11", "35.7", "0", "0", "5.75", "50", "38", "22.8"}));
+        openForm();
+    }
+    void cleanup()
+    {
+        rig.reset();
+        settle();
+    }
+
+    void opensOnTheFirstRacerWithNoFieldChosen()
+    {
+        QCOMPARE(form->windowTitle(), QStringLiteral("訂正"));
+        QCOMPARE(backgroundOf(form), colours::orange);
+        QCOMPARE(shownTouban(), QStringLiteral("3361"));
+        QCOMPARE(box("txtNamae")->text(), QStringLiteral("岡部　浩"));
+        QCOMPARE(control<QWidget>(form, "datBanCaption")->property("text").toString(), QStringLiteral("　登番"));
+        for (const char* field : {"WT", "Gen", "GenP", "Kin", "KinP", "Touti", "ToutiP", "Motor", "Boat"}) {
+            QVERIFY(!box(QStringLiteral("txt%1").arg(field))->isVisible());
+            QVERIFY(!box(QStringLiteral("txt%11").arg(field))->isVisible());
+            QCOMPARE(backgroundOf(label(QStringLiteral("lbl%1").arg(field))), colours::lightGreen);
+            QCOMPARE(textColourOf(label(QStringLiteral("lbl%1").arg(field))), colours::blue);
+        }
+        QVERIFY(!control<QLabel>(form, "lbl1")->isVisible());
+        QVERIFY(control<QLabel>(form, "lblTeisei")->isVisible());
+        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(form, "Command1"));
+    }
+
+    void aLabelClickOpensItsFieldEditor()
+    {
+        chooseField("lblGen");
+        QVERIFY(box("txtGen")->isVisible());
+        QVERIFY(box("txtGen1")->isVisible());
+        for (const char* field : {"WT", "GenP", "Kin", "KinP", "Touti", "ToutiP", "Motor", "Boat"}) {
+            QVERIFY(!box(QStringLiteral("txt%1").arg(field))->isVisible());
+            QVERIFY(!box(QStringLiteral("txt%11").arg(field))->isVisible());
+            QCOMPARE(backgroundOf(label(QStringLiteral("lbl%1").arg(field))), colours::lightGreen);
+        }
+        QCOMPARE(backgroundOf(label("lblGen")), QColor(192, 64, 0));
+        QVERIFY(control<QLabel>(form, "lbl1")->isVisible());
+        QCOMPARE(box("txtGen")->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), box("txtGen"));
+        QCOMPARE(box("txtGen1")->text(), QStringLiteral("4.23"));
+        QCOMPARE(textColourOf(box("txtGen1")), colours::navy);
+        QCOMPARE(backgroundOf(box("txtGen1")), colours::lightGreen);
+    }
+
+    void enterStoresTheValueAndMovesToTheNextRacer()
+    {
+        chooseField("lblGen");
+        QTest::keyClicks(box("txtGen"), "6.50");
+        QTest::keyClick(box("txtGen"), Qt::Key_Return);
+        QCOMPARE(column("Gen"), QStringLiteral("6.5,4.27,5.11"));
+        QCOMPARE(shownTouban(), QStringLiteral("3459"));
+        QCOMPARE(box("txtGen")->text(), QStringLiteral(" "));
+        QCOMPARE(box("txtGen")->cursorPosition(), 0);
+        QCOMPARE(box("txtGen1")->text(), QStringLiteral("4.27"));
+        QCOMPARE(QApplication::focusWidget(), box("txtGen"));
+
+        // What is typed next stands before the blank; four characters are stored without it.
+        QTest::keyClicks(box("txtGen"), "45.2");
+        QCOMPARE(box("txtGen")->text(), QStringLiteral("45.2 "));
+        QTest::keyClick(box("txtGen"), Qt::Key_Return);
+        QCOMPARE(column("Gen"), QStringLiteral("6.5,45.2,5.11"));
+        // A shorter value is stored with the blank behind it.
+        QTest::keyClicks(box("txtGen"), "7");
+        QTest::keyClick(box("txtGen"), Qt::Key_Return);
+        QCOMPARE(column("Gen"), QStringLiteral("6.5,45.2,7.0"));
+    }
+
+    void onlyTheFirstFourCharactersAreStored()
+    {
+        chooseField("lblKin");
+        QTest::keyClicks(box("txtKin"), "38.46");
+        QCOMPARE(box("txtKin")->text(), QStringLiteral("38.46"));
+        QTest::keyClick(box("txtKin"), Qt::Key_Return);
+        QCOMPARE(column("Kin"), QStringLiteral("38.4,0.0,0.0"));
+        chooseField("lblWT");
+        QTest::keyClicks(box("txtWT"), "5123");
+        QCOMPARE(box("txtWT")->text(), QStringLiteral("512")); // at most three characters
+    }
+
+    void refusedKeysChangeNothingAndNeverBeep()
+    {
+        chooseField("lblGen");
+        QTest::keyClicks(box("txtGen"), "6a-");
+        QTest::keyClick(box("txtGen"), Qt::Key_Backspace);
+        QTest::keyClicks(box("txtGen"), "/");
+        QCOMPARE(box("txtGen")->text(), QStringLiteral("6/"));
+        QTest::keyClick(box("txtGen"), Qt::Key_Space);
+        QCOMPARE(box("txtGen")->text(), QString());
+        QCOMPARE(platform->beeps, 0);
+    }
+
+    void aRefusedValueLeavesTheRacerAsStored_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("slash") << "6/5";
+        QTest::newRow("lone point") << ".";
+        QTest::newRow("two points") << "1..2";
+        QTest::newRow("empty box") << "";
+    }
+    void aRefusedValueLeavesTheRacerAsStored()
+    {
+        QFETCH(QString, typed);
+        chooseField("lblGen");
+        QTest::keyClicks(box("txtGen"), typed);
+        QTest::keyClick(box("txtGen"), Qt::Key_Return);
+        QCOMPARE(column("Gen"), QStringLiteral("4.23,4.27,5.11"));
+        QCOMPARE(shownTouban(), QStringLiteral("3361")); // the racer stays, to be corrected
+        QCOMPARE(box("txtGen")->text(), typed);
+        // The refused edit is gone: moving on stores nothing.
+        click(control<QWidget>(form, "datBanNext"));
+        QCOMPARE(shownTouban(), QStringLiteral("3459"));
+        QCOMPARE(column("Gen"), QStringLiteral("4.23,4.27,5.11"));
+    }
+
+    void enterOnTheBlankLeftByAStoreStoresNothing()
+    {
+        chooseField("lblMotor");
+        QTest::keyClicks(box("txtMotor"), "40");
+        QTest::keyClick(box("txtMotor"), Qt::Key_Return);
+        QTest::keyClick(box("txtMotor"), Qt::Key_Return);
+        QCOMPARE(column("Motor"), QStringLiteral("40.0,28.8,38.0"));
+        QCOMPARE(shownTouban(), QStringLiteral("3459"));
+    }
+
+    void theLastRacerStaysCurrentAndTakesNoSecondValue()
+    {
+        chooseField("lblBoat");
+        for (const char* value : {"11", "22", "33"}) {
+            QTest::keyClicks(box("txtBoat"), value);
+            QTest::keyClick(box("txtBoat"), Qt::Key_Return);
+        }
+        QCOMPARE(column("Boat"), QStringLiteral("11.0,22.0,33.0"));
+        QCOMPARE(shownTouban(), QStringLiteral("3497"));
+        QCOMPARE(box("txtBoat1")->text(), QStringLiteral("33"));
+        QTest::keyClicks(box("txtBoat"), "44");
+        QTest::keyClick(box("txtBoat"), Qt::Key_Return);
+        QCOMPARE(column("Boat"), QStringLiteral("11.0,22.0,33.0"));
+        // Moving with the arrows lets the user correct a racer again.
+        click(control<QWidget>(form, "datBanLast"));
+        QCOMPARE(QApplication::focusWidget(), box("txtBoat")); // the arrows take no focus
+        QCOMPARE(box("txtBoat")->text(), QStringLiteral("33"));
+        QTest::keyClick(box("txtBoat"), Qt::Key_Space);
+        QTest::keyClicks(box("txtBoat"), "44");
+        QTest::keyClick(box("txtBoat"), Qt::Key_Return);
+        QCOMPARE(column("Boat"), QStringLiteral("11.0,22.0,44.0"));
+    }
+
+    void theArrowsShowTheStoredValueAndEnterStoresWhatIsShown()
+    {
+        chooseField("lblToutiP");
+        QTest::keyClicks(box("txtToutiP"), "99");
+        click(control<QWidget>(form, "datBanNext"));
+        QCOMPARE(shownTouban(), QStringLiteral("3459"));
+        QCOMPARE(box("txtToutiP")->text(), QStringLiteral("19.5"));
+        QCOMPARE(column("ToutiP"), QStringLiteral("16.6,19.5,50.0")); // typed without Enter: lost
+        click(control<QWidget>(form, "datBanPrev"));
+        QCOMPARE(shownTouban(), QStringLiteral("3361"));
+        QTest::keyClick(box("txtToutiP"), Qt::Key_Return);
+        QCOMPARE(column("ToutiP"), QStringLiteral("16.6,19.5,50.0"));
+        QCOMPARE(shownTouban(), QStringLiteral("3459"));
+        click(control<QWidget>(form, "datBanFirst"));
+        QCOMPARE(shownTouban(), QStringLiteral("3361"));
+    }
+
+    void clickingTheChosenLabelAgainKeepsTheBlank()
+    {
+        chooseField("lblGen");
+        chooseField("lblGen");
+        QCOMPARE(box("txtGen")->text(), QStringLiteral(" "));
+        chooseField("lblKin");
+        QCOMPARE(box("txtKin")->text(), QString());
+        QVERIFY(!box("txtGen")->isVisible());
+        QCOMPARE(backgroundOf(label("lblGen")), colours::lightGreen);
+        QCOMPARE(backgroundOf(label("lblKin")), QColor(192, 64, 0));
+    }
+
+    void focusOrderSkipsTheHiddenBoxes()
+    {
+        chooseField("lblKinP");
+        QStringList order;
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(order, (QStringList{"Command1", "Command2", "txtTouban", "txtNamae", "txtKinP"}));
+    }
+
+    void focusingAnIdentityBoxEmptiesOnlyWhatItShows()
+    {
+        chooseField("lblGen");
+        QTest::keyClicks(box("txtGen"), "5.5");
+        click(box("txtTouban"));
+        QCOMPARE(box("txtTouban")->text(), QString());
+        click(control<QWidget>(form, "datBanNext"));
+        QCOMPARE(column("Touban"), QStringLiteral("3361,3459,3497"));
+        click(box("txtGen"));
+        QCOMPARE(box("txtGen")->text(), QString()); // the unconfirmed value is lost
+    }
+
+    void enterInTheNumberBoxStoresANewNumber()
+    {
+        click(box("txtTouban"));
+        QTest::keyClicks(box("txtTouban"), "4000");
+        QTest::keyClick(box("txtTouban"), Qt::Key_Return);
+        QCOMPARE(column("Touban"), QStringLiteral("4000,3459,3497"));
+        QCOMPARE(box("txtTouban")->text(), QStringLiteral(" "));
+        QCOMPARE(box("txtNamae")->text(), QStringLiteral("中野和裕"));
+        // A number another racer holds is refused; the racer keeps its own.
+        QTest::keyClick(box("txtTouban"), Qt::Key_Space);
+        QTest::keyClicks(box("txtTouban"), "3497");
+        QTest::keyClick(box("txtTouban"), Qt::Key_Return);
+        QCOMPARE(column("Touban"), QStringLiteral("4000,3459,3497"));
+        QCOMPARE(box("txtNamae")->text(), QStringLiteral("中野和裕"));
+    }
+
+    void enterInTheNameBoxStoresItsFirstFourCharacters()
+    {
+        click(box("txtNamae"));
+        QTest::keyClicks(box("txtNamae"), "12ab/.345");
+        QCOMPARE(box("txtNamae")->text(), QStringLiteral("12/.345"));
+        QTest::keyClick(box("txtNamae"), Qt::Key_Return);
+        QCOMPARE(queryRows(db(), "SELECT Namae FROM Sensyu WHERE Touban = 3361"), QStringList{"12/."});
+    }
+
+    void anEmptyTableOpensWithEmptyBoxesAndStoresNothing()
+    {
+        app->close("Form8");
+        settle();
+        QVERIFY(execSql(db(), "DELETE FROM Sensyu"));
+        openForm();
+        QCOMPARE(shownTouban(), QString());
+        chooseField("lblGen");
+        QTest::keyClicks(box("txtGen"), "6.5");
+        QTest::keyClick(box("txtGen"), Qt::Key_Return);
+        QCOMPARE(column("Gen"), QString());
+        QVERIFY(form->isVisible());
+    }
+
+    void openingAgainRereadsAndKeepsTheChosenField()
+    {
+        chooseField("lblGen");
+        click(control<QWidget>(form, "datBanLast"));
+        QVERIFY(execSql(db(), "UPDATE Sensyu SET Gen = 9.99 WHERE Touban = 3361"));
+        QCOMPARE(app->open("Form8"), form);
+        QCOMPARE(shownTouban(), QStringLiteral("3361"));
+        QCOMPARE(box("txtGen1")->text(), QStringLiteral("9.99"));
+        QVERIFY(box("txtGen")->isVisible());
+        QCOMPARE(backgroundOf(label("lblGen")), QColor(192, 64, 0));
+    }
+
+    void backClosesTheScreenAndTheNextOpeningStartsAfresh()
+    {
+        chooseField("lblGen");
+        click(control<QPushButton>(form, "Command2"));
+        QVERIFY(!app->screen("Form8"));
+        settle();
+        openForm();
+        QVERIFY(!box("txtGen")->isVisible());
+        QCOMPARE(backgroundOf(label("lblGen")), colours::lightGreen);
+        click(control<QPushButton>(form, "Command1"));
+        QVERIFY(app->hasEnded());
+    }
+};
+
+QTEST_MAIN(CorrectionScreenTest)
+#include "correction_screen_test.moc"

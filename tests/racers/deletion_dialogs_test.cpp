@@ -1,0 +1,168 @@
+#include "racer_list_fixture.h"
+
+
+#include <QtTest>
+
+class DeletionDialogsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<RacerScreensRig> rig;
+    TestPlatform* platform = nullptr;
+    App* app = nullptr;
+    FakeMainScreen* main = nullptr;
+
+    QString db() const { return rig->db(); }
+    QStringList stored() const { return queryRows(db(), "SELECT Touban FROM Sensyu ORDER BY Id"); }
+
+    Screen* openDialog(const QString& name)
+    {
+        Screen* s = app->open(name);
+        if (s && !QTest::qWaitForWindowActive(s))
+            return nullptr;
+        return s;
+    }
+
+    void startWith(int rows)
+    {
+        for (int i = 1; i <= rows; ++i)
+            QVERIFY(insertRacer(db(), 1000 + i, QStringLiteral("選手%1").arg(i)));
+        main->recordSet.reread();
+    }
+
+private slots:
+    void init()
+    {
+        rig = std::make_unique<RacerScreensRig>();
+        platform = &rig->platform;
+        app = &rig->app;
+        main = rig->openMain();
+        QVERIFY(main);
+    }
+    void cleanup()
+    {
+        rig.reset();
+        settle();
+    }
+
+    void bothShareTheLayout_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("label5");
+        QTest::addColumn<QColor>("label5Background");
+        QTest::newRow("Form20") << "Form20" << "　表示データをひとつ削除します" << colours::darkOrange;
+        QTest::newRow("Form21") << "Form21" << "全てをクリアー" << colours::red;
+    }
+    void bothShareTheLayout()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, label5);
+        QFETCH(QColor, label5Background);
+        Screen* s = openDialog(form);
+        QVERIFY(s);
+        QCOMPARE(backgroundOf(s), colours::blue);
+        QCOMPARE(control<QLabel>(s, "Label3")->text(), QStringLiteral("データ をクリア は YESをクリック"));
+        QCOMPARE(textColourOf(control<QLabel>(s, "Label3")), colours::red);
+        QCOMPARE(control<QLabel>(s, "Label4")->text(), QStringLiteral("中止は NOをクリック"));
+        QCOMPARE(control<QLabel>(s, "Label5")->text(), label5);
+        QCOMPARE(backgroundOf(control<QLabel>(s, "Label5")), label5Background);
+        QCOMPARE(textColourOf(control<QLabel>(s, "Label5")), colours::yellow);
+        QCOMPARE(backgroundOf(control<QLabel>(s, "Label1")), colours::red);
+        QCOMPARE(backgroundOf(control<QLabel>(s, "Label2")), colours::green);
+        QCOMPARE(control<QPushButton>(s, "Command1")->text(), QStringLiteral("YES(&Y)"));
+        QCOMPARE(control<QPushButton>(s, "Command2")->text(), QStringLiteral("NO(&N)"));
+        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(s, "Command1"));
+    }
+
+    void form21HasNoTitleBarAndNoTaskBarEntry()
+    {
+        Screen* s = openDialog("Form21");
+        QVERIFY(s->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(s->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+        Screen* one = openDialog("Form20");
+        QCOMPARE(one->windowTitle(), QStringLiteral("ひとつ削除"));
+        QVERIFY(!(one->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)));
+    }
+
+    void enterRightAfterOpeningDeletesTheShownRacer()
+    {
+        startWith(3);
+        main->recordSet.moveTo(1);
+        Screen* s = openDialog("Form20");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(stored(), (QStringList{"1001", "1003"}));
+        QCOMPARE(main->shownTouban(), QStringLiteral("1001")); // main shows its first racer
+        QVERIFY(!s->isVisible());
+        QVERIFY(app->screen("Form20")); // hidden, not closed
+    }
+
+    void noKeepsEveryRowAndOpeningAgainShowsTheSameDialog()
+    {
+        startWith(2);
+        Screen* s = openDialog("Form20");
+        click(control<QPushButton>(s, "Command2"));
+        QVERIFY(!s->isVisible());
+        QCOMPARE(stored(), (QStringList{"1001", "1002"}));
+        QCOMPARE(openDialog("Form20"), s);
+        QVERIFY(s->isVisible());
+    }
+
+    void deletingTheOnlyRowLeavesMainWithoutARow()
+    {
+        startWith(1);
+        Screen* s = openDialog("Form20");
+        click(control<QPushButton>(s, "Command1"));
+        QCOMPARE(stored(), QStringList());
+        QVERIFY(!main->recordSet.hasCurrent());
+        QCOMPARE(main->shownTouban(), QString());
+    }
+
+    void deletingWhenMainShowsNoRowDeletesNothing()
+    {
+        startWith(2);
+        main->recordSet.moveLast();
+        main->recordSet.moveNext(); // past the last row
+        Screen* s = openDialog("Form20");
+        click(control<QPushButton>(s, "Command1"));
+        QCOMPARE(stored(), (QStringList{"1001", "1002"}));
+        QVERIFY(!s->isVisible());
+    }
+
+    void deletingANewRowBeingTypedOnMainStoresNothing()
+    {
+        startWith(1);
+        main->recordSet.addNew();
+        main->recordSet.setField(u"Touban", "2222");
+        Screen* s = openDialog("Form20");
+        click(control<QPushButton>(s, "Command1"));
+        QCOMPARE(stored(), QStringList{"1001"});
+        QCOMPARE(main->shownTouban(), QStringLiteral("1001"));
+    }
+
+    void yesOnForm21EmptiesTheTable_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("64 rows") << 64;
+        QTest::newRow("empty table") << 0;
+    }
+    void yesOnForm21EmptiesTheTable()
+    {
+        QFETCH(int, rows);
+        startWith(rows);
+        Screen* s = openDialog("Form21");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(stored(), QStringList());
+        QVERIFY(main->recordSet.isEof());
+        QVERIFY(!s->isVisible());
+    }
+
+    void noOnForm21KeepsTheTable()
+    {
+        startWith(3);
+        Screen* s = openDialog("Form21");
+        click(control<QPushButton>(s, "Command2"));
+        QCOMPARE(stored().size(), 3);
+        QVERIFY(!s->isVisible());
+    }
+};
+
+QTEST_MAIN(DeletionDialogsTest)
+#include "deletion_dialogs_test.moc"

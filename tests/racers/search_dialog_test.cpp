@@ -1,0 +1,171 @@
+#include "racer_list_fixture.h"
+
+
+#include <QtTest>
+
+class SearchDialogTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<RacerScreensRig> rig;
+    TestPlatform* platform = nullptr;
+    App* app = nullptr;
+    FakeMainScreen* main = nullptr;
+    Screen* dialog = nullptr;
+    TextBox* box = nullptr;
+
+    QString db() const { return rig->db(); }
+
+    void openSearch()
+    {
+        main->recordSet.moveFirst(); // as the main screen's search button does
+        dialog = app->open("Form4");
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        box = control<TextBox>(dialog, "txtTou");
+        QVERIFY(box);
+    }
+
+private slots:
+    void init()
+    {
+        rig = std::make_unique<RacerScreensRig>();
+        platform = &rig->platform;
+        app = &rig->app;
+        QVERIFY(insertRacer(db(), 3361, "岡部　浩"));
+        QVERIFY(insertRacer(db(), 4402, "乙藤智史"));
+        QVERIFY(insertRacer(db(), 12, "十二"));
+        main = rig->openMain();
+        QVERIFY(main);
+        openSearch();
+    }
+    void cleanup()
+    {
+        rig.reset();
+        settle();
+    }
+
+    void opensWithThePromptAndTheFocusInTheBox()
+    {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("検索"));
+        QCOMPARE(control<QLabel>(dialog, "Label1")->text(), QStringLiteral("登番を入力して下さい"));
+        QCOMPARE(backgroundOf(dialog), colours::blue);
+        QCOMPARE(backgroundOf(box), colours::lightCyan);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(control<QPushButton>(dialog, "Command1")->text(), QStringLiteral("END(&X)"));
+    }
+
+    void aFoundRacerIsShownOnMainWithoutAMessage()
+    {
+        QTest::keyClicks(box, "4402");
+        QCOMPARE(app->state.searchTouban, 4402.0f);
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(platform->messages.isEmpty());
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(main->shownTouban(), QStringLiteral("4402"));
+        QCOMPARE(box->text(), QStringLiteral("4402")); // Enter never types a line break
+    }
+
+    void noMatchShowsTheMessageAndMainShowsItsFirstRacer_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a number nobody has") << "9999";
+        QTest::newRow("a decimal part") << "12.5";
+        QTest::newRow("an empty box seeks 0") << "";
+    }
+    void noMatchShowsTheMessageAndMainShowsItsFirstRacer()
+    {
+        QFETCH(QString, typed);
+        main->recordSet.moveLast();
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(platform->messages, QStringList{"Lunoreth|一致する選手が、見つかりません。"});
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(main->shownTouban(), QStringLiteral("3361"));
+    }
+
+    void aFifthDigitAboveTheLimitEmptiesTheBox()
+    {
+        QTest::keyClicks(box, "1234");
+        QCOMPARE(app->state.searchTouban, 1234.0f);
+        QTest::keyClicks(box, "5");
+        QCOMPARE(box->text(), QString());
+        QCOMPARE(app->state.searchTouban, 0.0f);
+        QTest::keyClicks(box, "00012"); // leading zeros stay within the limit
+        QCOMPARE(box->text(), QStringLiteral("00012"));
+        QCOMPARE(app->state.searchTouban, 12.0f);
+        box->clear();
+        QTest::keyClicks(box, "9999.5");
+        QCOMPARE(box->text(), QString());
+    }
+
+    void aSlashIsTypedAndTheNumberStopsBeforeIt()
+    {
+        QTest::keyClicks(box, "1/2");
+        QCOMPARE(box->text(), QStringLiteral("1/2"));
+        QCOMPARE(app->state.searchTouban, 1.0f);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(platform->messages.size(), 1); // no racer 1
+    }
+
+    void refusedKeysChangeNothingSilentlyButMoveMainToItsFirstRacer()
+    {
+        QTest::keyClicks(box, "44");
+        main->recordSet.moveLast();
+        QCOMPARE(main->shownTouban(), QStringLiteral("12"));
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, "a-");
+        QCOMPARE(box->text(), QStringLiteral("44"));
+        QCOMPARE(platform->beeps, 0);
+        QCOMPARE(main->shownTouban(), QStringLiteral("3361"));
+    }
+
+    void everyKeyRereadsTheTable()
+    {
+        QVERIFY(insertRacer(db(), 5000, "後から")); // written by another program
+        QTest::keyClicks(box, "5000");
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(platform->messages.isEmpty());
+        QCOMPARE(main->shownTouban(), QStringLiteral("5000"));
+    }
+
+    void aBlankEmptiesTheBox()
+    {
+        QTest::keyClicks(box, "123");
+        QTest::keyClick(box, Qt::Key_Space);
+        QCOMPARE(box->text(), QString());
+        QCOMPARE(app->state.searchTouban, 0.0f);
+    }
+
+    void openingAgainEmptiesTheBoxAndKeepsTheDialog()
+    {
+        QTest::keyClicks(box, "12");
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(main->shownTouban(), QStringLiteral("12"));
+        QCOMPARE(app->state.searchTouban, 12.0f); // kept after hiding
+        Screen* first = dialog;
+        openSearch();
+        QCOMPARE(dialog, first);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(box->text(), QString());
+        QCOMPARE(app->state.searchTouban, 0.0f);
+    }
+
+    void anEmptyTableShowsTheMessage()
+    {
+        QVERIFY(execSql(db(), "DELETE FROM Sensyu"));
+        QTest::keyClicks(box, "3361");
+        QCOMPARE(box->text(), QStringLiteral("3361"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(platform->messages.size(), 1);
+        QVERIFY(!main->recordSet.hasCurrent());
+    }
+
+    void endEndsTheProgram()
+    {
+        click(control<QPushButton>(dialog, "Command1"));
+        QVERIFY(app->hasEnded());
+        QCOMPARE(platform->endCalls, 1);
+    }
+};
+
+QTEST_MAIN(SearchDialogTest)
+#include "search_dialog_test.moc"
