@@ -1,28 +1,14 @@
 #include "db/record_set.h"
 #include "support/test_support.h"
+#include "transfer_fixture.h"
 #include "transfer/ability_file.h"
 #include "transfer/card_table.h"
 
-#include <QtEndian>
 #include <QtTest>
 
-#include <cstring>
 #include <random>
 
 namespace {
-
-QByteArray singleBytes(float value)
-{
-    quint32 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(bits, bytes.data());
-    return bytes;
-}
-
-int offsetOf(int row, int column) { return ((row - 1) * 7 + (column - 1)) * 20; }
-
-QByteArray valueAt(const QByteArray& file, int row, int column) { return file.mid(offsetOf(row, column), 4); }
 
 // A file image of arbitrary bytes, values and padding alike.
 QByteArray noiseBytes(int size, unsigned seed)
@@ -32,16 +18,6 @@ QByteArray noiseBytes(int size, unsigned seed)
     for (char& b : bytes)
         b = char(gen() & 0xFF);
     return bytes;
-}
-
-// Racers with a Touban and the rate fields; Boat as given (NULL for none).
-void addRacer(const QString& db, int touban, const QString& boat, double gen = 6.5)
-{
-    QVERIFY(execSql(db, QStringLiteral("INSERT INTO Sensyu (Touban, Namae, Gen, GenP, Kin, KinP, Touti, ToutiP, Boat) "
-                                       "VALUES (%1, '名前', %2, 41, 7, 42, 5.8, 43, %3)")
-                            .arg(touban)
-                            .arg(gen)
-                            .arg(boat)));
 }
 
 } // namespace
@@ -67,11 +43,7 @@ private slots:
         QCOMPARE(valueAt(file, 1, 5), QByteArray::fromHex("00001A42"));
         QCOMPARE(file.mid(447 * 20, 4), singleBytes(1));
         // Everything else, padding included, is zero in a new file.
-        QByteArray expected(8960, '\0');
-        for (auto [row, column, value] : {std::tuple{1, 1, 4321.f}, {1, 2, 6.5f}, {1, 5, 38.5f}, {2, 1, 4444.f},
-                                          {64, 7, 1.f}})
-            expected.replace(offsetOf(row, column), 4, singleBytes(value));
-        QCOMPARE(file, expected);
+        QCOMPARE(file, abilityFileWith({{1, 1, 4321.f}, {1, 2, 6.5f}, {1, 5, 38.5f}, {2, 1, 4444.f}, {64, 7, 1.f}}));
     }
 
     void readThenSendLeavesEveryByteAsItWas()
@@ -193,7 +165,7 @@ private slots:
         const QString db = root.file("Ban.mdb");
         // Sensyu in another order than the file: descending registration numbers.
         for (int i = 0; i < 60; ++i)
-            addRacer(db, 5000 - i, QString::number(10 + i * 0.5));
+            QVERIFY(addRacer(db, 5000 - i, QString::number(10 + i * 0.5)));
         const QByteArray original = noiseBytes(8960 + 40, 5);
         QVERIFY(root.write("Nouriyoku.Text", original));
         RecordSet racers;
@@ -214,9 +186,9 @@ private slots:
         TempRoot root;
         QVERIFY(root.installDatabase());
         const QString db = root.file("Ban.mdb");
-        addRacer(db, 4001, "38.5");
-        addRacer(db, 4002, "NULL");
-        addRacer(db, 4003, "40");
+        QVERIFY(addRacer(db, 4001, "38.5"));
+        QVERIFY(addRacer(db, 4002, "NULL"));
+        QVERIFY(addRacer(db, 4003, "40"));
         AbilityRows table{};
         for (int row = 1; row <= 64; ++row)
             table[size_t(row)][5] = 77;
@@ -249,7 +221,7 @@ private slots:
     {
         TempRoot root;
         QVERIFY(root.installDatabase());
-        addRacer(root.file("Ban.mdb"), 4001, "38.5");
+        QVERIFY(addRacer(root.file("Ban.mdb"), 4001, "38.5"));
         QVERIFY(QDir().mkpath(root.file("Nouriyoku.Text")));
         RecordSet racers;
         QVERIFY(racers.open(root.file("Ban.mdb")));
@@ -275,7 +247,7 @@ private slots:
         QFETCH(QList<float>, expected);
         TempRoot root;
         QVERIFY(root.installDatabase());
-        addRacer(root.file("Ban.mdb"), 4001, "38.5");
+        QVERIFY(addRacer(root.file("Ban.mdb"), 4001, "38.5"));
         RecordSet racers;
         QVERIFY(racers.open(root.file("Ban.mdb")));
         AbilityRows card{};
@@ -293,7 +265,7 @@ private slots:
         QVERIFY(root.installDatabase());
         const QString db = root.file("Ban.mdb");
         for (int i = 1; i <= 70; ++i)
-            addRacer(db, 3000 + i, QString::number(i));
+            QVERIFY(addRacer(db, 3000 + i, QString::number(i)));
         RecordSet racers;
         QVERIFY(racers.open(db));
         AbilityRows card{};
