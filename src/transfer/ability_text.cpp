@@ -19,8 +19,8 @@ SevenDigits sevenDigits(float value)
     SevenDigits result;
     result.negative = std::signbit(value);
     char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(double(value)),
-                                         std::chars_format::scientific, 6);
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(double(value)), std::chars_format::scientific, 6);
     const std::string text(buffer, ec == std::errc() ? end : buffer);
     // "d.dddddde+XX"
     const auto e = text.find('e');

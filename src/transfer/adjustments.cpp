@@ -6,8 +6,14 @@
 
 namespace {
 
-float& cell(AbilityRows& table, int row, int column) { return table[size_t(row)][size_t(column)]; }
-float cell(const AbilityRows& table, int row, int column) { return table[size_t(row)][size_t(column)]; }
+float& cell(AbilityRows& table, int row, int column)
+{
+    return table[size_t(row)][size_t(column)];
+}
+float cell(const AbilityRows& table, int row, int column)
+{
+    return table[size_t(row)][size_t(column)];
+}
 
 double weightedRate(const AbilityRows& table, int row, int column, int rateFormat)
 {
@@ -46,7 +52,10 @@ std::vector<std::pair<int, int>> regNoMatch(const AbilityRows& upper, const Abil
     return pairs;
 }
 
-float roundScore(float score) { return float(leadingNumber(scoreText(score))); }
+float roundScore(float score)
+{
+    return float(leadingNumber(scoreText(score)));
+}
 
 void computeCompositeScore(AbilityRows& table, int row, int rateFormat)
 {
@@ -87,4 +96,7 @@ bool currentIntoRecent(AbilityRows& upper, const AbilityRows& lower, int rateFor
     return true;
 }
 
-void copyCardPlain(AbilityRows& upper, const AbilityRows& lower) { copyAllColumns(upper, lower); }
+void copyCardPlain(AbilityRows& upper, const AbilityRows& lower)
+{
+    copyAllColumns(upper, lower);
+}

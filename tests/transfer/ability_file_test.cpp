@@ -1,8 +1,8 @@
 #include "db/record_set.h"
 #include "support/test_support.h"
-#include "transfer_fixture.h"
 #include "transfer/ability_file.h"
 #include "transfer/card_table.h"
+#include "transfer_fixture.h"
 
 #include <QtTest>
 
@@ -276,7 +276,8 @@ private slots:
         QCOMPARE(racers.position(), 0);
 
         // A later build from a smaller table with a value missing leaves nothing of the first.
-        QVERIFY(execSql(db, "DELETE FROM Sensyu WHERE Touban > 3050; UPDATE Sensyu SET Kin = NULL WHERE Touban = 3002"));
+        QVERIFY(
+            execSql(db, "DELETE FROM Sensyu WHERE Touban > 3050; UPDATE Sensyu SET Kin = NULL WHERE Touban = 3002"));
         buildCardTable(racers, 1, card);
         QCOMPARE(card[50][1], 3050.f);
         QCOMPARE(card[51][1], 0.f);

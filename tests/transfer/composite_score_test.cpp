@@ -9,10 +9,13 @@
 namespace {
 
 // Exact comparison of singles (QCOMPARE on floats is fuzzy).
-bool sameSingle(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameSingle(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
-#define COMPARE_SINGLE(actual, expected)                                                                              \
-    QVERIFY2(sameSingle((actual), (expected)),                                                                        \
+#define COMPARE_SINGLE(actual, expected)                                                                               \
+    QVERIFY2(sameSingle((actual), (expected)),                                                                         \
              qPrintable(QStringLiteral("%1 != %2").arg(double(actual), 0, 'g', 9).arg(double(expected), 0, 'g', 9)))
 
 void setRow(AbilityRows& table, int row, std::initializer_list<float> values)

@@ -24,8 +24,14 @@ inline QByteArray singleBytes(float value)
 }
 
 // Byte offset of the record of a cell (row 1..64, column 1..7).
-inline int offsetOf(int row, int column) { return ((row - 1) * 7 + (column - 1)) * 20; }
-inline QByteArray valueAt(const QByteArray& file, int row, int column) { return file.mid(offsetOf(row, column), 4); }
+inline int offsetOf(int row, int column)
+{
+    return ((row - 1) * 7 + (column - 1)) * 20;
+}
+inline QByteArray valueAt(const QByteArray& file, int row, int column)
+{
+    return file.mid(offsetOf(row, column), 4);
+}
 
 // A file of 448 zero records with the given cells set.
 inline QByteArray abilityFileWith(std::initializer_list<std::tuple<int, int, float>> cells)

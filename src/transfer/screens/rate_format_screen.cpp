@@ -28,9 +28,9 @@ RateFormatScreen::RateFormatScreen(App& app) : Screen(app, QStringLiteral("Form3
     makeLabel(this, "Label9", QStringLiteral("番組表の[登番・体重]に加え・下記のデータ"), 120, 1440, 5775, 375,
               colours::black, colours::lightCyan, 14.25, Qt::AlignCenter);
     for (int i = 0; i < 4; ++i) {
-        m_boxes[size_t(i)] = makeClickableLabel(this, QStringLiteral("Label%1").arg(i + 1), kBoxCaptions[i], 600,
-                                                1920 + i * 1560, 2535, 1455, colours::black, colours::lightCyan, 18,
-                                                Qt::AlignLeft | Qt::AlignTop);
+        m_boxes[size_t(i)] =
+            makeClickableLabel(this, QStringLiteral("Label%1").arg(i + 1), kBoxCaptions[i], 600, 1920 + i * 1560, 2535,
+                               1455, colours::black, colours::lightCyan, 18, Qt::AlignLeft | Qt::AlignTop);
         connect(m_boxes[size_t(i)], &ClickableLabel::clicked, this, [this, i] { chooseRateFormat(i + 1); });
     }
 

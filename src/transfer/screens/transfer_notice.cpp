@@ -8,8 +8,8 @@
 
 QString refusalMessage()
 {
-    return QStringLiteral("　[近勝率]が[連対率％]の設定になっているので、") + QString(11, QChar(0x3000))
-           + QStringLiteral("[連合会勝率]表示の[現勝率]を[近勝率％]に代用することはできません。");
+    return QStringLiteral("　[近勝率]が[連対率％]の設定になっているので、") + QString(11, QChar(0x3000)) +
+           QStringLiteral("[連合会勝率]表示の[現勝率]を[近勝率％]に代用することはできません。");
 }
 
 TransferNotice::TransferNotice(App& app, const QString& formName, const QString& message) : Screen(app, formName)
@@ -31,7 +31,10 @@ void TransferNotice::setUp()
     app().platform().beep();
 }
 
-void TransferNotice::setMessage(const QString& message) { m_message->setText(message); }
+void TransferNotice::setMessage(const QString& message)
+{
+    m_message->setText(message);
+}
 
 void TransferNotice::closeEvent(QCloseEvent* event)
 {

@@ -19,9 +19,9 @@
 
 namespace {
 
-const QString kSentText = QStringLiteral("データは[Velmira] プログラム側に送られました。") + QString(8, QChar(0x3000))
-                          + QStringLiteral("当日の番組に存在しない選手のデータは更新されないので注意！！！")
-                          + QString(6, QChar(0x3000));
+const QString kSentText = QStringLiteral("データは[Velmira] プログラム側に送られました。") + QString(8, QChar(0x3000)) +
+                          QStringLiteral("当日の番組に存在しない選手のデータは更新されないので注意！！！") +
+                          QString(6, QChar(0x3000));
 
 const QString kNotSentText = QStringLiteral("[Nouriyoku.Text]に書き込めませんでした。データは[Velmira]"
                                             "側に送られていません。ファイルを使っているプログラムを閉じてから、"
@@ -110,22 +110,22 @@ TransferPreviewScreen::TransferPreviewScreen(App& app) : Screen(app, QStringLite
               yellow, brown);
     makeLabel(this, "Label10", QStringLiteral("青い[ＢＯＸ]を　　クリック"), 9600, 1080, 1815, 615, yellow, brown);
     makeRule(this, "Line2", 9600, 11640, 1800, red);
-    auto* takeAll = makeClickableLabel(this, "Label2", QStringLiteral("表示された全て"), 9600, 1920, 2055, 735, yellow,
-                                       blue, 18);
+    auto* takeAll =
+        makeClickableLabel(this, "Label2", QStringLiteral("表示された全て"), 9600, 1920, 2055, 735, yellow, blue, 18);
     makeRule(this, "Line1", 9600, 11640, 2760, darkRed);
-    auto* current = makeClickableLabel(this, "Label5", QStringLiteral("現勝率"), 10080, 2880, 1575, 375, yellow, blue,
-                                       15.75);
-    auto* recent = makeClickableLabel(this, "Label6", QStringLiteral("近勝率"), 10080, 3360, 1575, 375, yellow, blue,
-                                      15.75);
-    auto* venue = makeClickableLabel(this, "Label7", QStringLiteral("当地勝率"), 10080, 3840, 1575, 375, yellow, blue,
-                                     15.75);
-    auto* currentIntoRecentBox = makeClickableLabel(this, "Label15", QStringLiteral("[現]を[近]へ"), 9840, 4320, 1815,
-                                                    375, yellow, blue, 15.75);
+    auto* current =
+        makeClickableLabel(this, "Label5", QStringLiteral("現勝率"), 10080, 2880, 1575, 375, yellow, blue, 15.75);
+    auto* recent =
+        makeClickableLabel(this, "Label6", QStringLiteral("近勝率"), 10080, 3360, 1575, 375, yellow, blue, 15.75);
+    auto* venue =
+        makeClickableLabel(this, "Label7", QStringLiteral("当地勝率"), 10080, 3840, 1575, 375, yellow, blue, 15.75);
+    auto* currentIntoRecentBox =
+        makeClickableLabel(this, "Label15", QStringLiteral("[現]を[近]へ"), 9840, 4320, 1815, 375, yellow, blue, 15.75);
     makeRule(this, "Line3", 9600, 11640, 4800, red);
-    auto* boatUpdate = makeClickableLabel(this, "Label3", QStringLiteral("二日目以後は"), 9840, 4920, 1815, 375, navy,
-                                          orange, 14.25);
-    auto* boat = makeClickableLabel(this, "Label8", QStringLiteral("ボート勝率"), 10080, 5400, 1575, 375, red, navy,
-                                    15.75);
+    auto* boatUpdate =
+        makeClickableLabel(this, "Label3", QStringLiteral("二日目以後は"), 9840, 4920, 1815, 375, navy, orange, 14.25);
+    auto* boat =
+        makeClickableLabel(this, "Label8", QStringLiteral("ボート勝率"), 10080, 5400, 1575, 375, red, navy, 15.75);
     auto* boat35 = makeClickableLabel(this, "Label19", QStringLiteral("ボート勝率３５％"), 9960, 5880, 1815, 255, red,
                                       navy, 12, topLeft);
     m_backFrame = makeRectangle(this, "Label17", 10080, 6720, 1695, 735, red);
@@ -155,9 +155,8 @@ TransferPreviewScreen::TransferPreviewScreen(App& app) : Screen(app, QStringLite
                                                            {venue, ability::VenueRate},
                                                            {boat, ability::BoatRate}};
     for (const auto& [box, column] : columnBoxes)
-        addAdjustment(box, true, [&s, column = column] {
-            takeColumnFromCard(s.abilityTable, s.cardTable, column, s.rateFormat);
-        });
+        addAdjustment(box, true,
+                      [&s, column = column] { takeColumnFromCard(s.abilityTable, s.cardTable, column, s.rateFormat); });
     addAdjustment(boat35, true, [&s] { setBoatRate35(s.abilityTable, s.cardTable, s.rateFormat); });
     addAdjustment(plainCopy, false, [&s] { copyCardPlain(s.abilityTable, s.cardTable); });
     connect(currentIntoRecentBox, &ClickableLabel::clicked, this, [this, &s] {
@@ -202,7 +201,10 @@ void TransferPreviewScreen::showTable(TextGrid* grid, const AbilityRows& table)
             grid->setCellText(row, column, abilityCellText(table[size_t(row)][size_t(column)]));
 }
 
-void TransferPreviewScreen::showAbilityTable() { showTable(m_upper, app().state.abilityTable); }
+void TransferPreviewScreen::showAbilityTable()
+{
+    showTable(m_upper, app().state.abilityTable);
+}
 
 void TransferPreviewScreen::showSendBox()
 {
