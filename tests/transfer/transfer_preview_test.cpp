@@ -41,21 +41,27 @@ QWidget* openPreview(TransferRun& run)
 }
 
 // Two racers in the file, three in Sensyu (4001 and 4003 in both).
-void fillDay(TransferRun& run)
+bool fillDay(TransferRun& run)
 {
-    QVERIFY(run.root.write("Nouriyoku.Text", abilityFileWith({{1, 1, 4001},
-                                                              {1, 2, 5},
-                                                              {1, 3, 5},
-                                                              {1, 4, 5},
-                                                              {1, 5, 30},
-                                                              {1, 6, 33.3f},
-                                                              {2, 1, 4999},
-                                                              {2, 5, 7},
-                                                              {3, 1, 4003},
-                                                              {3, 5, 38.5f}})));
-    QVERIFY(addRacer(run.database(), 4001, "38.5"));
-    QVERIFY(addRacer(run.database(), 4002, "40", 5));
-    QVERIFY(addRacer(run.database(), 4003, "NULL", 7));
+    return run.root.write("Nouriyoku.Text", abilityFileWith({{1, 1, 4001},
+                                                             {1, 2, 5},
+                                                             {1, 3, 5},
+                                                             {1, 4, 5},
+                                                             {1, 5, 30},
+                                                             {1, 6, 33.3f},
+                                                             {2, 1, 4999},
+                                                             {2, 5, 7},
+                                                             {3, 1, 4003},
+                                                             {3, 5, 38.5f}})) &&
+           addRacer(run.database(), 4001, "38.5") && addRacer(run.database(), 4002, "40", 5) &&
+           addRacer(run.database(), 4003, "NULL", 7);
+}
+
+// That day's preview in a rate format, as the rate-format screen opens it.
+QWidget* openDay(TransferRun& run, int rateFormat)
+{
+    run.app.state.rateFormat = rateFormat;
+    return fillDay(run) ? openPreview(run) : nullptr;
 }
 
 } // namespace
@@ -67,9 +73,7 @@ private slots:
     {
         TransferRun run;
         run.app.state.venueCode = "01";
-        run.app.state.rateFormat = 1;
-        fillDay(run);
-        QWidget* s = openPreview(run);
+        QWidget* s = openDay(run, 1);
         QVERIFY(s);
         QCOMPARE(s->windowTitle(), QStringLiteral("選手データ1"));
         QCOMPARE(control<QLabel>(s, "lblRaceBA")->text(), QStringLiteral("桐生(01)"));
@@ -139,7 +143,7 @@ private slots:
     void theRoadFromTheMainScreenToASend()
     {
         TransferRun run;
-        fillDay(run);
+        QVERIFY(fillDay(run));
         Screen* main = run.app.open("Form2");
         click(control<QPushButton>(main, "Command5"));
         Screen* rateFormat = run.app.screen("Form30");
@@ -184,9 +188,7 @@ private slots:
     {
         TransferRun run;
         run.saveScreenClosesOthers = false;
-        run.app.state.rateFormat = 2;
-        fillDay(run);
-        QWidget* s = openPreview(run);
+        QWidget* s = openDay(run, 2);
         QVERIFY(s);
         click(control(s, "Label14"));
         QVERIFY(control(s, "Label17")->isVisible());
@@ -208,9 +210,7 @@ private slots:
     void anAdjustmentIsDroppedWhenTheUpperGridIsFocusedAgain()
     {
         TransferRun run;
-        run.app.state.rateFormat = 1;
-        fillDay(run);
-        QWidget* s = openPreview(run);
+        QWidget* s = openDay(run, 1);
         QVERIFY(s);
         click(control(s, "Label7"));
         QCOMPARE(upperGrid(s)->cellText(1, 4), QStringLiteral("5.8"));
@@ -225,9 +225,7 @@ private slots:
     {
         TransferRun run;
         run.saveScreenClosesOthers = false;
-        run.app.state.rateFormat = 3;
-        fillDay(run);
-        QWidget* s = openPreview(run);
+        QWidget* s = openDay(run, 3);
         QVERIFY(s);
         click(control(s, "Label14"));
         const QStringList before = rowTexts(upperGrid(s), 1);
@@ -258,9 +256,7 @@ private slots:
     void currentIntoRecentCopiesInTheOtherFormats()
     {
         TransferRun run;
-        run.app.state.rateFormat = 4;
-        fillDay(run);
-        QWidget* s = openPreview(run);
+        QWidget* s = openDay(run, 4);
         QVERIFY(s);
         click(control(s, "Label15"));
         QVERIFY(!run.app.screen("Form16"));
@@ -270,9 +266,7 @@ private slots:
     void secondDayBoxRewritesTheFilesBoatRates()
     {
         TransferRun run;
-        run.app.state.rateFormat = 1;
-        fillDay(run);
-        QWidget* s = openPreview(run);
+        QWidget* s = openDay(run, 1);
         QVERIFY(s);
         const QByteArray before = run.root.read("Nouriyoku.Text");
         click(control(s, "Label3"));
@@ -288,10 +282,8 @@ private slots:
     void backReopensTheMainScreenAndCloses()
     {
         TransferRun run;
-        run.app.state.rateFormat = 1;
-        fillDay(run);
         QPointer<Screen> main = run.app.open("Form2");
-        QWidget* s = openPreview(run);
+        QWidget* s = openDay(run, 1);
         QVERIFY(s);
         click(control(s, "Label2"));
         const AbilityRows adjusted = run.app.state.abilityTable;
