@@ -1,0 +1,49 @@
+#pragma once
+
+#include "common/screens/screen.h"
+#include "common/state.h"
+#include "db/record_set.h"
+
+#include <functional>
+
+class ClickableLabel;
+class QLabel;
+class RecordGrid;
+class RecordSetModel;
+class TextGrid;
+
+// The transfer preview "選手データ1": the ability table to send above, the table built from
+// today's racers below, the racers themselves beside them, the adjustment boxes and the send box.
+// The grids are filled by the focus chain upper grid -> lower grid -> racer grid, which runs
+// whenever the upper grid gets the focus.
+class TransferPreviewScreen : public Screen {
+    Q_OBJECT
+public:
+    explicit TransferPreviewScreen(App& app);
+    void setUp() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void loadAbilityFile();
+    void buildCardTable();
+    void sendAbilityFile();
+    void updateBoatInFile();
+    void showAbilityTable();
+    void showTable(TextGrid* grid, const AbilityRows& table);
+    void showSendBox();
+    void tellFileProblem(const QString& message);
+    // A box that runs an adjustment of the upper table and shows it again.
+    void addAdjustment(ClickableLabel* box, bool showsSendBox, std::function<void()> adjust);
+
+    RecordSet m_racers;
+    RecordSetModel* m_racerModel;
+    TextGrid* m_upper;
+    TextGrid* m_lower;
+    RecordGrid* m_racerGrid;
+    QLabel* m_venue;
+    QLabel* m_sendBox;
+    QLabel* m_sentNotice;
+    QLabel* m_backFrame;
+};

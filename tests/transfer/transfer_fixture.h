@@ -1,0 +1,106 @@
+#pragma once
+
+// Helpers for the transfer tests: the bytes of an ability record, racers put into Sensyu, and a
+// run of the program with the transfer's screens and small stand-ins for the screens around them.
+
+#include "common/screens/app.h"
+#include "common/screens/registry.h"
+#include "common/screens/screen.h"
+#include "common/screens/widgets.h"
+#include "support/test_support.h"
+
+#include <QtEndian>
+
+#include <cstring>
+#include <functional>
+
+inline QByteArray singleBytes(float value)
+{
+    quint32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(bits, bytes.data());
+    return bytes;
+}
+
+// Byte offset of the record of a cell (row 1..64, column 1..7).
+inline int offsetOf(int row, int column)
+{
+    return ((row - 1) * 7 + (column - 1)) * 20;
+}
+inline QByteArray valueAt(const QByteArray& file, int row, int column)
+{
+    return file.mid(offsetOf(row, column), 4);
+}
+
+// A file of 448 zero records with the given cells set.
+inline QByteArray abilityFileWith(std::initializer_list<std::tuple<int, int, float>> cells)
+{
+    QByteArray bytes(8960, '\0');
+    for (const auto& [row, column, value] : cells)
+        bytes.replace(offsetOf(row, column), 4, singleBytes(value));
+    return bytes;
+}
+
+// One racer: Gen 6.5, GenP 41, Kin 7, KinP 42, Touti 5.8, ToutiP 43 unless told otherwise.
+inline bool addRacer(const QString& db, int touban, const QString& boat, double gen = 6.5)
+{
+    return execSql(db, QStringLiteral("INSERT INTO Sensyu (Touban, Namae, Gen, GenP, Kin, KinP, Touti, ToutiP, Boat) "
+                                      "VALUES (%1, '名前', %2, 41, 7, 42, 5.8, 43, %3)")
+                           .arg(touban)
+                           .arg(gen)
+                           .arg(boat));
+}
+
+// A stand-in screen that counts its set-ups and runs what the test gives it.
+class FakeScreen : public Screen {
+public:
+    int setUps = 0;
+    std::function<void()> onSetUp;
+    FakeScreen(App& app, const QString& name) : Screen(app, name) { placeWindow(0, 0, 3000, 2000); }
+    void setUp() override
+    {
+        ++setUps;
+        if (onSetUp)
+            onSetUp();
+    }
+};
+
+// The main racer screen as far as the transfer sees it: its button that opens the rate format.
+class FakeMain : public FakeScreen {
+public:
+    explicit FakeMain(App& app) : FakeScreen(app, QStringLiteral("Form2"))
+    {
+        auto* send = makeButton(this, "Command5", QStringLiteral("データをプログラムに送る(&S)"), 120, 120, 2175, 735);
+        connect(send, &QPushButton::clicked, this, [this] { this->app().open(QStringLiteral("Form30")); });
+    }
+};
+
+struct TransferRun {
+    TempRoot root;
+    TestPlatform platform;
+    App app{root.path(), platform};
+    int saveScreenOpenings = 0;
+    bool saveScreenClosesOthers = true; // as the real save screen's set-up does
+
+    TransferRun()
+    {
+        root.installDatabase();
+        registerTransferScreens(app);
+        app.registerScreen("Form1", [](App& a) { return new FakeScreen(a, QStringLiteral("Form1")); });
+        app.registerScreen("Form2", [](App& a) { return new FakeMain(a); });
+        app.registerScreen("Form12", [this](App& a) {
+            auto* s = new FakeScreen(a, QStringLiteral("Form12"));
+            s->onSetUp = [this, &a] {
+                ++saveScreenOpenings;
+                if (saveScreenClosesOthers) {
+                    a.close(QStringLiteral("Form2"));
+                    a.close(QStringLiteral("DispList11"));
+                }
+            };
+            return s;
+        });
+    }
+    QString database() const { return root.file("Ban.mdb"); }
+    QString abilityFile() const { return root.file("Nouriyoku.Text"); }
+};
