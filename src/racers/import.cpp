@@ -44,8 +44,11 @@ ImportResult importRaceCard(RecordSet& recordSet, const QString& cardPath, const
     // One transaction for the whole import; when it cannot begin, the table is left as it is.
     recordSet.beginBatch();
     const bool writable = recordSet.batchActive();
-    if (writable)
+    if (writable) {
+        // Read afresh under the write lock, so that the emptying meets every row of the file.
+        recordSet.reread();
         emptyRacerTable(recordSet);
+    }
     windows.readingStarted();
     RaceCardGrid grid;
     if (!QFileInfo(cardPath).isFile()) {

@@ -48,16 +48,23 @@ void writeRacerTexts(RecordSet& recordSet, const std::vector<RacerTexts>& rows)
 
 bool sortRacers(RecordSet& recordSet)
 {
-    std::optional<std::vector<RacerTexts>> rows = readRacerTexts(recordSet);
-    if (!rows)
-        return false;
-    orderByTouban(*rows);
     recordSet.beginBatch();
     if (!recordSet.batchActive()) {
         recordSet.commitBatch();
         return false;
     }
-    emptyRacerTable(recordSet);
-    writeRacerTexts(recordSet, *rows);
-    return recordSet.commitBatch();
+    // The row in the boxes is stored first; the table is then read afresh under the write lock,
+    // so that rows another program added are sorted too and none is left out of order.
+    if (!recordSet.moveFirst() && recordSet.isPending()) {
+        recordSet.commitBatch();
+        return false;
+    }
+    recordSet.reread();
+    std::optional<std::vector<RacerTexts>> rows = readRacerTexts(recordSet);
+    if (rows) {
+        orderByTouban(*rows);
+        emptyRacerTable(recordSet);
+        writeRacerTexts(recordSet, *rows);
+    }
+    return recordSet.commitBatch() && rows.has_value();
 }

@@ -24,8 +24,8 @@ void orderByTouban(std::vector<RacerTexts>& rows);
 // texts (an empty text gives 0), Namae as its text. A refused row is passed over.
 void writeRacerTexts(RecordSet& recordSet, const std::vector<RacerTexts>& rows);
 
-// Puts the table in ascending order of Touban: reads every row through its displayed texts,
-// orders them, empties the table and adds them back in order, all in one transaction. Every row
-// is kept, however many there are. False, with the table untouched, when a pending row is
-// refused or the table cannot be written.
+// Puts the table in ascending order of Touban: stores a pending row, reads every row of the file
+// through its displayed texts, orders them, empties the table and adds them back in order, all in
+// one transaction. Every row is kept, however many there are. False, with the table untouched,
+// when a pending row is refused (it stays pending) or the file cannot be written.
 bool sortRacers(RecordSet& recordSet);

@@ -346,11 +346,11 @@ void MainRacerScreen::sortRacers()
 {
     QWidget* focused = focusWidget();
     app().open(QStringLiteral("Form9"));
-    const bool sorted = ::sortRacers(*m_recordSet);
+    ::sortRacers(*m_recordSet);
     app().hide(QStringLiteral("Form9"));
-    if (sorted)
-        m_recordSet->moveLast();
-    else if (m_recordSet->isPending())
+    if (m_recordSet->isPending())
         refused(); // the row in the boxes was refused: it stays as typed and nothing was sorted
+    else
+        m_recordSet->moveLast();
     App::focus(focused);
 }
