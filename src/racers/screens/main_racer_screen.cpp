@@ -207,19 +207,17 @@ void MainRacerScreen::connectButtons()
         a.showAgain(QStringLiteral("Form11"));
     });
 
-    connect(m_dataControl, &DataControl::firstClicked, this, [this] {
-        if (!m_recordSet->moveFirst() && m_recordSet->isPending())
-            refused();
-    });
-    connect(m_dataControl, &DataControl::previousClicked, this, [this] {
-        if (!m_recordSet->movePrevious() && m_recordSet->isPending())
-            refused();
-    });
+    // A move that the table refuses (the shown row cannot be stored) beeps; the row stays as typed.
+    auto arrow = [this](void (DataControl::*clicked)(), bool (RecordSet::*move)()) {
+        connect(m_dataControl, clicked, this, [this, move] {
+            if (!(m_recordSet->*move)() && m_recordSet->isPending())
+                refused();
+        });
+    };
+    arrow(&DataControl::firstClicked, &RecordSet::moveFirst);
+    arrow(&DataControl::previousClicked, &RecordSet::movePrevious);
+    arrow(&DataControl::lastClicked, &RecordSet::moveLast);
     connect(m_dataControl, &DataControl::nextClicked, this, [this] { moveToNextRow(); });
-    connect(m_dataControl, &DataControl::lastClicked, this, [this] {
-        if (!m_recordSet->moveLast() && m_recordSet->isPending())
-            refused();
-    });
     connect(qApp, &QApplication::focusChanged, this, &MainRacerScreen::updateFocusFrames);
 }
 
