@@ -20,6 +20,7 @@ struct ProjectState {
     QString tomorrowDayName;
     QString restoreSource;
     float searchTouban = 0;
+    QString blockMarker;        // first six characters of the race-card item the import read last
     AbilityRows abilityTable{};
     AbilityRows cardTable{};
     AbilityRows fileBuffer{};

@@ -79,6 +79,9 @@ public:
     // Groups the stores that follow into one transaction; nests.
     void beginBatch();
     bool commitBatch();
+    // A batch is open and its transaction has begun, so the stores within it can reach the file
+    // (false when the file is held by another program or cannot be written).
+    bool batchActive() const { return m_batchDepth > 0 && m_inTransaction; }
 
     QString lastError() const { return m_error; }
 

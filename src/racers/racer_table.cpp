@@ -14,3 +14,14 @@ void emptyRacerTable(RecordSet& recordSet)
         recordSet.moveNext();
     }
 }
+
+const QString& racerFieldName(int f)
+{
+    static const std::array<QString, kRacerFieldCount> names = [] {
+        std::array<QString, kRacerFieldCount> n;
+        for (int i = 0; i < kRacerFieldCount; ++i)
+            n[size_t(i)] = QString::fromLatin1(kRacerFields[size_t(i)]);
+        return n;
+    }();
+    return names[size_t(f)];
+}

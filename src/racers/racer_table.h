@@ -5,3 +5,8 @@ class RecordSet;
 // Deletes every row of Sensyu through a record set: first row, then delete and move on until the
 // end. Every failing step is passed over; a table that cannot be read ends the loop at once.
 void emptyRacerTable(RecordSet& recordSet);
+
+#include <QString>
+
+// The name of field f (0..10) in record order, as a QString for the record set's by-name calls.
+const QString& racerFieldName(int f);

@@ -1,0 +1,72 @@
+#include "racers/import.h"
+
+#include "common/leading_number.h"
+#include "common/text_file.h"
+#include "db/record_set.h"
+#include "racers/racer_table.h"
+#include "racers/sort.h"
+
+#include <QFileInfo>
+
+namespace {
+
+ImportObserver& quiet()
+{
+    static ImportObserver none;
+    return none;
+}
+
+// The record fields fed by the card's fields 4..10.
+constexpr std::array<const char16_t*, 7> kNumberFields = {u"WT", u"Gen", u"GenP", u"Touti", u"ToutiP", u"Motor", u"Boat"};
+
+} // namespace
+
+void storeRaceCardEntries(RecordSet& recordSet, const RaceCardGrid& grid)
+{
+    for (int race = 1; race <= kStoredRaces; ++race) {
+        for (int boat = 1; boat <= kBoatsPerRace; ++boat) {
+            if (!recordSet.addNew())
+                continue;
+            recordSet.setField(u"touban", grid.at(2, boat, race));
+            recordSet.setField(u"Namae", grid.at(3, boat, race));
+            for (size_t i = 0; i < kNumberFields.size(); ++i)
+                recordSet.setField(QStringView(kNumberFields[i]), leadingNumber(grid.at(int(i) + 4, boat, race)));
+            if (!recordSet.store())
+                recordSet.cancelUpdate();
+        }
+    }
+}
+
+ImportResult importRaceCard(RecordSet& recordSet, const QString& cardPath, const QString& venueCode,
+                            QString& blockMarker, ImportObserver* observer)
+{
+    ImportObserver& windows = observer ? *observer : quiet();
+    // One transaction for the whole import; when it cannot begin, the table is left as it is.
+    recordSet.beginBatch();
+    const bool writable = recordSet.batchActive();
+    if (writable) {
+        // Read afresh under the write lock, so that the emptying meets every row of the file.
+        recordSet.reread();
+        emptyRacerTable(recordSet);
+    }
+    windows.readingStarted();
+    RaceCardGrid grid;
+    if (!QFileInfo(cardPath).isFile()) {
+        recordSet.commitBatch();
+        windows.cardMissing();
+        windows.readingEnded();
+        return ImportResult::CardMissing;
+    }
+    // A card that cannot be read counts as one that ends at once.
+    const QStringList items = readDelimitedItems(cardPath).value_or(QStringList());
+    scanRaceCard(items, venueCode, grid, blockMarker);
+    if (writable)
+        storeRaceCardEntries(recordSet, grid);
+    windows.readingEnded();
+    windows.sortStarted();
+    if (writable)
+        sortRacers(recordSet);
+    recordSet.commitBatch();
+    windows.sortEnded();
+    return blockMarker == QStringView(kNotHeldMarker) ? ImportResult::NotHeld : ImportResult::Imported;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "racers/race_card.h"
+
+#include <QString>
+
+class RecordSet;
+
+// The windows the import opens and closes on its way; the screen supplies them.
+class ImportObserver {
+public:
+    virtual ~ImportObserver() = default;
+    virtual void readingStarted() {} // the progress window of the reading opens
+    virtual void cardMissing() {}    // the missing-card notice opens
+    virtual void readingEnded() {}   // the progress window of the reading closes
+    virtual void sortStarted() {}    // the sort's progress window opens
+    virtual void sortEnded() {}      // the sort's progress window closes
+};
+
+enum class ImportResult { Imported, CardMissing, NotHeld };
+
+// Stores the 72 entries of the grid (races 1..12, boats 1..6) as new rows: Touban and Namae as
+// the card's texts, the seven number fields as the leading numbers of theirs; Kin and KinP are
+// left unset. Each row the table refuses (a repeated or blank registration number) is passed over.
+void storeRaceCardEntries(RecordSet& recordSet, const RaceCardGrid& grid);
+
+// Replaces the table with the venue's racers from the race card: empties the table, reads the
+// venue's block, stores its entries and sorts the table, all in one transaction. When the file
+// is held by another program nothing in it is changed. blockMarker is kept from one import to
+// the next, for the not-held test.
+ImportResult importRaceCard(RecordSet& recordSet, const QString& cardPath, const QString& venueCode,
+                            QString& blockMarker, ImportObserver* observer = nullptr);

@@ -1,0 +1,70 @@
+#include "racers/screens/import_windows.h"
+
+#include "common/screens/app.h"
+#include "common/screens/widgets.h"
+#include "navigation/venue_table.h"
+
+#include <QPushButton>
+
+namespace {
+constexpr Qt::WindowFlags kNoticeFlags = Qt::Tool | Qt::FramelessWindowHint;
+}
+
+ProgressWindow::ProgressWindow(App& app, const QString& formName, const QString& title, const QString& text,
+                               const QRect& place, const QRect& label, double points)
+    : Screen(app, formName, kNoticeFlags)
+{
+    setWindowTitle(title);
+    placeWindow(place.x(), place.y(), place.width(), place.height());
+    setBackground(this, colours::blue);
+    makeLabel(this, QStringLiteral("Label3"), text, label.x(), label.y(), label.width(), label.height(),
+              colours::yellow, colours::red, points, Qt::AlignCenter);
+}
+
+void ProgressWindow::setUp() { repaint(); }
+
+ProgressWindow* makeImportProgressWindow(App& app)
+{
+    return new ProgressWindow(app, QStringLiteral("Form3"), QStringLiteral("取りこみ"),
+                              QStringLiteral("データ取り込み中"), QRect(3525, 3360, 6015, 3795),
+                              QRect(960, 1680, 3975, 615), 24);
+}
+
+ProgressWindow* makeSortProgressWindow(App& app)
+{
+    return new ProgressWindow(app, QStringLiteral("Form9"), QStringLiteral("Ｃｈａｎｇｅ"),
+                              QStringLiteral("並び替え中"), QRect(3525, 3360, 6015, 3795),
+                              QRect(960, 1560, 3975, 735), 24);
+}
+
+NotHeldNotice::NotHeldNotice(App& app) : Screen(app, QStringLiteral("Form19"), kNoticeFlags)
+{
+    setWindowTitle(QStringLiteral("開催"));
+    placeWindow(3525, 3345, 6015, 3810);
+    setBackground(this, colours::blue);
+    m_venue = makeLabel(this, QStringLiteral("lblRaceBA"), QString(), 360, 360, 2535, 615, colours::yellow,
+                        colours::red, 20.25, Qt::AlignCenter);
+    makeLabel(this, QStringLiteral("Label3"), QStringLiteral("開催されていません"), 720, 1080, 4935, 615,
+              colours::yellow, colours::red, 21.75, Qt::AlignCenter);
+    makeLabel(this, QStringLiteral("Label1"), QStringLiteral(" [Ban.txt]ファイルに選定したレース場のデータが存在しません"),
+              720, 1920, 4935, 615, colours::yellow, colours::darkRed, 14.25);
+    m_end = makeButton(this, QStringLiteral("Command1"), QStringLiteral("END(&X)"), 4320, 3000, 1215, 495, 15.75);
+    QPushButton* close = makeButton(this, QStringLiteral("Command2"), QStringLiteral("閉じる(&C)"), 2520, 3000, 1455,
+                                    495, 15.75);
+    setTabOrder(m_end, close);
+    connect(m_end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
+    connect(close, &QPushButton::clicked, this, [this] {
+        App& a = this->app();
+        a.showAgain(QStringLiteral("Form11"));
+        a.close(QStringLiteral("Form19"));
+        a.close(QStringLiteral("Form2"));
+    });
+}
+
+void NotHeldNotice::setUp()
+{
+    repaint();
+    if (const std::optional<QString> caption = venueCaption(app().state.venueCode))
+        m_venue->setText(*caption + QStringLiteral("は"));
+    App::focus(m_end);
+}

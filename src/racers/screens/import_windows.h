@@ -1,0 +1,33 @@
+#pragma once
+
+#include "common/screens/screen.h"
+
+class QLabel;
+class QPushButton;
+
+// A borderless blue window without a task-bar entry that shows one progress label while an
+// operation runs; it paints itself when it opens, since the operation lets no events run.
+class ProgressWindow : public Screen {
+    Q_OBJECT
+public:
+    ProgressWindow(App& app, const QString& formName, const QString& title, const QString& text,
+                   const QRect& placeTwips, const QRect& labelTwips, double points);
+    void setUp() override;
+};
+
+// Form3, the progress window of the race-card import.
+ProgressWindow* makeImportProgressWindow(App& app);
+// Form9, the progress window of the sort.
+ProgressWindow* makeSortProgressWindow(App& app);
+
+// Form19: the notice that the race card does not hold the chosen venue.
+class NotHeldNotice : public Screen {
+    Q_OBJECT
+public:
+    explicit NotHeldNotice(App& app);
+    void setUp() override;
+
+private:
+    QLabel* m_venue;
+    QPushButton* m_end;
+};

@@ -1,0 +1,354 @@
+#include "racers/screens/main_racer_screen.h"
+
+#include "common/leading_number.h"
+#include "common/screens/app.h"
+#include "common/screens/platform.h"
+#include "common/screens/widgets.h"
+#include "db/record_set.h"
+#include "navigation/venue_table.h"
+#include "racers/import.h"
+#include "racers/racer_table.h"
+#include "racers/screens/data_control.h"
+#include "racers/sort.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace {
+
+// The bound boxes in record order, with their places (twips) and key rules.
+struct BoxSpec {
+    const char* name;
+    int left, top, width, height;
+    int maxLength;       // 0: no limit
+    char16_t lowerBound; // lowest character a number box takes; 0 for the name
+    bool greenOnFocus;
+};
+constexpr std::array<BoxSpec, kRacerFieldCount> kBoxes = {{
+    {"txtTouban", 1680, 840, 1695, 630, 0, u'0', false},
+    {"txtNamae", 1680, 1560, 3255, 630, 0, 0, true},
+    {"txtWT", 1680, 2400, 1575, 555, 5, u'.', true},
+    {"txtGen", 1680, 3120, 1575, 540, 5, u'.', true},
+    {"txtGenP", 3600, 3120, 1575, 540, 5, u'.', false},
+    {"txtKin", 1680, 3840, 1575, 540, 5, u'.', true},
+    {"txtKinP", 3600, 3840, 1575, 540, 5, u'.', false},
+    {"txtTouti", 1680, 4560, 1575, 540, 5, u'.', true},
+    {"txtToutiP", 3600, 4560, 1575, 540, 5, u'.', false},
+    {"txtMotor", 1680, 5280, 1575, 540, 5, u'.', true},
+    {"txtBoat", 1680, 6000, 1575, 540, 5, u'.', true},
+}};
+constexpr int kTouban = 0;
+constexpr int kNamae = 1;
+constexpr int kBoat = 10;
+constexpr double kHighestTouban = 9999;
+
+struct LabelSpec {
+    const char* name;
+    const char* text;
+    int top;
+};
+constexpr std::array<LabelSpec, 8> kLabels = {{
+    {"lblTitle", "登番", 840},
+    {"lblNanae", "名前", 1680},
+    {"lblISBN", "体重", 2400},
+    {"lblGen", "現勝率", 3120},
+    {"lblKin", "近勝率", 3840},
+    {"lblTouti", "当地勝率", 4560},
+    {"lblMortor", "モーター", 5280},
+    {"lblBoat", "ボート勝率", 6000},
+}};
+
+constexpr double kButtonPoints = 11.25;
+
+// The import's progress windows and notices, opened and closed by form name.
+class ImportWindows : public ImportObserver {
+public:
+    explicit ImportWindows(App& app) : m_app(app) {}
+    void readingStarted() override { m_app.open(QStringLiteral("Form3")); }
+    void cardMissing() override { m_app.open(QStringLiteral("Form18")); }
+    void readingEnded() override { m_app.close(QStringLiteral("Form3")); }
+    void sortStarted() override { m_app.open(QStringLiteral("Form9")); }
+    void sortEnded() override { m_app.close(QStringLiteral("Form9")); }
+
+private:
+    App& m_app;
+};
+
+} // namespace
+
+MainRacerScreen::MainRacerScreen(App& app) : Screen(app, QStringLiteral("Form2"))
+{
+    setWindowTitle(QStringLiteral("MAIN"));
+    setMaximisedScreen(true);
+    placeWindow(0, 0, 12000, 8400);
+    m_recordSet = new RecordSet(this);
+    m_recordSet->open(app.paths.database());
+    app.setMainRecordSet(m_recordSet);
+    buildControls();
+    bindBoxes();
+    connectButtons();
+    showCurrentRow();
+}
+
+void MainRacerScreen::buildControls()
+{
+    const QColor face = palette().color(QPalette::Window);
+    m_venue = makeClickableLabel(this, QStringLiteral("lblRaceBA"), QString(), 240, 120, 2415, 495, colours::blue,
+                                 colours::green, 15.75);
+    m_dataControl = new DataControl(this, QStringLiteral("datBan"), QStringLiteral("登番"));
+    placeTwips(m_dataControl, 2760, 120, 2295, 600);
+    for (const LabelSpec& l : kLabels) {
+        makeLabel(this, QLatin1String(l.name), QString::fromUtf8(l.text), 240, l.top, 1215, 495, colours::black, face,
+                  14.25, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    for (size_t i = 0; i < kBoxes.size(); ++i) {
+        const BoxSpec& b = kBoxes[i];
+        m_boxes[i] = makeTextBox(this, QLatin1String(b.name), b.left, b.top, b.width, b.height, colours::black,
+                                 colours::lightCyan, 18);
+        if (b.maxLength > 0)
+            m_boxes[i]->setMaxLength(b.maxLength);
+    }
+    m_hint = makeLabel(this, QStringLiteral("lblKakutei"), QStringLiteral(" ボート[ENTER]で確定"), 1560, 6600, 3375, 375,
+                       colours::yellow, colours::darkRed, 12);
+    m_hint->hide();
+
+    // The focus frames stand behind their buttons, so they are made first.
+    m_frame3 = makeRectangle(this, QStringLiteral("Label3"), 9600, 4080, 2055, 975, colours::red);
+    m_frame1 = makeRectangle(this, QStringLiteral("Label1"), 6120, 7080, 2415, 975, colours::red);
+    m_frame2 = makeRectangle(this, QStringLiteral("Label2"), 3960, 7200, 1815, 735, colours::red);
+    for (QLabel* frame : {m_frame1, m_frame2, m_frame3})
+        frame->hide();
+
+    auto button = [this](const char* name, const char* caption, int left, int top, int width, int height) {
+        return makeButton(this, QLatin1String(name), QString::fromUtf8(caption), left, top, width, height,
+                          kButtonPoints);
+    };
+    m_sort = button("Command3", "並べ替え(&N)", 9840, 120, 1935, 615);
+    m_find = button("cmdFind", "検索(&K)", 10440, 960, 1335, 615);
+    m_add = button("cmdAdd", "追加(&T)", 10440, 1920, 1335, 615);
+    m_correct = button("cmdTeisei", "１項目訂正", 9960, 3000, 1815, 615);
+    m_import = button("Command1", "番組表から全部追加", 9720, 4200, 1815, 735);
+    m_delete = button("cmdDelete", "１つ削除(&D)", 9960, 5400, 1815, 615);
+    m_deleteAll = button("Command2", "全部削除(&Z)", 9960, 6240, 1815, 615);
+    m_usage = button("Command6", "使用説明", 240, 7200, 1695, 615);
+    m_send = button("Command5", "データをプログラムに送る(&S)", 6240, 7200, 2175, 735);
+    m_back = button("Command4", "戻る(&R)", 8760, 7200, 1455, 495);
+    m_quit = button("cmdQuit", "END(&X)", 10440, 7200, 1335, 615);
+    m_list = button("cmdItiran", "一覧表へ", 4080, 7320, 1575, 495);
+
+    QWidget* order[] = {m_boxes[0], m_boxes[1], m_boxes[2], m_boxes[3], m_boxes[4], m_boxes[5], m_boxes[6],
+                        m_boxes[7], m_boxes[8], m_boxes[9], m_boxes[10], m_quit, m_add, m_delete, m_find,
+                        m_import, m_deleteAll, m_sort, m_list, m_correct, m_back, m_send, m_usage};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void MainRacerScreen::bindBoxes()
+{
+    for (int f = 0; f < kRacerFieldCount; ++f) {
+        TextBox* box = m_boxes[size_t(f)];
+        const BoxSpec& spec = kBoxes[size_t(f)];
+        connect(box, &QLineEdit::textEdited, this, [this, f](const QString& text) { typedInto(f, text); });
+        if (f == kNamae) {
+            box->onKeyPress = [this, box](int code) {
+                if (code != 13)
+                    return false;
+                sendTab(box);
+                return true;
+            };
+        } else if (f == kBoat) {
+            box->onKeyPress = [this, f](int code) {
+                if (code == 13) {
+                    commitRacerRow();
+                    return true;
+                }
+                return numberKey(f, kBoxes[size_t(f)].lowerBound, code);
+            };
+        } else {
+            box->onKeyPress = [this, f](int code) { return numberKey(f, kBoxes[size_t(f)].lowerBound, code); };
+        }
+        if (spec.greenOnFocus)
+            connect(box, &TextBox::gotFocus, this, [box] { setBackground(box, colours::lightGreen); });
+        if (spec.greenOnFocus || f == kTouban)
+            connect(box, &TextBox::lostFocus, this, [box] { setBackground(box, colours::lightCyan); });
+    }
+    connect(m_recordSet, &RecordSet::currentChanged, this, &MainRacerScreen::showCurrentRow);
+    connect(m_recordSet, &RecordSet::rowsChanged, this, &MainRacerScreen::showCurrentRow);
+}
+
+void MainRacerScreen::connectButtons()
+{
+    App& a = app();
+    auto opens = [this, &a](QPushButton* b, const char* form) {
+        connect(b, &QPushButton::clicked, this, [&a, form] { a.open(QLatin1String(form)); });
+    };
+    connect(m_quit, &QPushButton::clicked, this, [&a] { a.endProgram(); });
+    connect(m_add, &QPushButton::clicked, this, &MainRacerScreen::addRacer);
+    opens(m_delete, "Form20");
+    connect(m_find, &QPushButton::clicked, this, [this, &a] {
+        // On an empty table there is no first row; the search dialog opens all the same.
+        m_recordSet->moveFirst();
+        a.open(QStringLiteral("Form4"));
+    });
+    connect(m_import, &QPushButton::clicked, this, &MainRacerScreen::importRaceCard);
+    opens(m_deleteAll, "Form21");
+    connect(m_sort, &QPushButton::clicked, this, &MainRacerScreen::sortRacers);
+    opens(m_list, "DispList");
+    opens(m_correct, "Form8");
+    connect(m_back, &QPushButton::clicked, this, [&a] {
+        a.open(QStringLiteral("Form11"));
+        a.close(QStringLiteral("Form2"));
+    });
+    opens(m_send, "Form30");
+    opens(m_usage, "Form40");
+    connect(m_venue, &ClickableLabel::clicked, this, [&a] {
+        a.hide(QStringLiteral("Form2"));
+        a.showAgain(QStringLiteral("Form11"));
+    });
+
+    // A move that the table refuses (the shown row cannot be stored) beeps; the row stays as typed.
+    auto arrow = [this](void (DataControl::*clicked)(), bool (RecordSet::*move)()) {
+        connect(m_dataControl, clicked, this, [this, move] {
+            if (!(m_recordSet->*move)() && m_recordSet->isPending())
+                refused();
+        });
+    };
+    arrow(&DataControl::firstClicked, &RecordSet::moveFirst);
+    arrow(&DataControl::previousClicked, &RecordSet::movePrevious);
+    arrow(&DataControl::lastClicked, &RecordSet::moveLast);
+    connect(m_dataControl, &DataControl::nextClicked, this, [this] { moveToNextRow(); });
+    connect(qApp, &QApplication::focusChanged, this, &MainRacerScreen::updateFocusFrames);
+}
+
+void MainRacerScreen::setUp()
+{
+    repaint();
+    m_frame3->show();
+    App::focus(m_import);
+    if (const std::optional<QString> caption = venueCaption(app().state.venueCode))
+        m_venue->setText(*caption);
+}
+
+void MainRacerScreen::showCurrentRow()
+{
+    for (int f = 0; f < kRacerFieldCount; ++f) {
+        const QString text = m_recordSet->displayText(racerFieldName(f));
+        TextBox* box = m_boxes[size_t(f)];
+        if (box->text() != text)
+            box->setText(text);
+    }
+}
+
+void MainRacerScreen::typedInto(int field, const QString& text)
+{
+    if (field == kTouban && leadingNumber(text) > kHighestTouban) {
+        clearBox(field);
+        return;
+    }
+    m_recordSet->setField(racerFieldName(field), text);
+}
+
+void MainRacerScreen::clearBox(int field)
+{
+    m_boxes[size_t(field)]->clear();
+    m_recordSet->setField(racerFieldName(field), QString());
+}
+
+bool MainRacerScreen::numberKey(int field, char16_t lowerBound, int code)
+{
+    if (code == u' ') {
+        clearBox(field);
+        return true;
+    }
+    if (code == 13) {
+        sendTab(m_boxes[size_t(field)]);
+        return true;
+    }
+    if (code < int(lowerBound) || code > int(u'9')) {
+        app().platform().beep();
+        return true;
+    }
+    return false;
+}
+
+void MainRacerScreen::sendTab(QWidget* from)
+{
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(from, &tab);
+}
+
+void MainRacerScreen::updateFocusFrames()
+{
+    // The frames follow the control that holds the focus within this screen, also while another
+    // window is active above it.
+    QWidget* focused = focusWidget();
+    m_frame3->setVisible(focused == m_import);
+    m_frame2->setVisible(focused == m_list);
+    m_frame1->setVisible(focused == m_send || focused == m_add);
+}
+
+void MainRacerScreen::refused() { app().platform().beep(); }
+
+bool MainRacerScreen::moveToNextRow()
+{
+    if (m_recordSet->moveNext())
+        return true;
+    if (m_recordSet->isPending()) {
+        refused();
+        return false;
+    }
+    // Past the end the last row stays current, as the data control keeps it.
+    if (m_recordSet->isEof() && m_recordSet->rowCount() > 0)
+        m_recordSet->moveLast();
+    return true;
+}
+
+void MainRacerScreen::commitRacerRow()
+{
+    moveToNextRow();
+    App::focus(m_boxes[kTouban]);
+}
+
+void MainRacerScreen::addRacer()
+{
+    m_hint->show();
+    App::focus(m_boxes[kTouban]);
+    // The blank new row is refused by the table and stays open in the boxes for the user.
+    m_recordSet->moveLast();
+    m_recordSet->addNew();
+    m_recordSet->store();
+    App::focus(m_boxes[kTouban]);
+}
+
+void MainRacerScreen::importRaceCard()
+{
+    App::focus(m_send);
+    ImportWindows windows(app());
+    const ImportResult result = ::importRaceCard(*m_recordSet, app().paths.raceCard(), app().state.venueCode,
+                                                 app().state.blockMarker, &windows);
+    switch (result) {
+    case ImportResult::CardMissing:
+        return;
+    case ImportResult::NotHeld:
+        app().open(QStringLiteral("Form19"));
+        return;
+    case ImportResult::Imported:
+        m_recordSet->moveLast();
+        App::focus(m_list);
+        return;
+    }
+}
+
+void MainRacerScreen::sortRacers()
+{
+    QWidget* focused = focusWidget();
+    app().open(QStringLiteral("Form9"));
+    ::sortRacers(*m_recordSet);
+    app().hide(QStringLiteral("Form9"));
+    if (m_recordSet->isPending())
+        refused(); // the row in the boxes was refused: it stays as typed and nothing was sorted
+    else
+        m_recordSet->moveLast();
+    App::focus(focused);
+}

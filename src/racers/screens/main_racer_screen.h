@@ -1,0 +1,65 @@
+#pragma once
+
+#include "common/screens/screen.h"
+
+#include <array>
+
+class ClickableLabel;
+class DataControl;
+class QLabel;
+class QPushButton;
+class RecordSet;
+class TextBox;
+
+// Form2 "MAIN": one racer row at a time in eleven boxes bound to the main record set, which the
+// import, the sort and the dialogs use; the hub of the racer table's operations.
+class MainRacerScreen : public Screen {
+    Q_OBJECT
+public:
+    explicit MainRacerScreen(App& app);
+    void setUp() override;
+
+    RecordSet& recordSet() const { return *m_recordSet; }
+
+    // The operations of its buttons.
+    void importRaceCard();
+    void sortRacers();
+    void addRacer();
+    void commitRacerRow();
+
+private:
+    void buildControls();
+    void bindBoxes();
+    void connectButtons();
+    void showCurrentRow();
+    void typedInto(int field, const QString& text);
+    void clearBox(int field);
+    bool numberKey(int field, char16_t lowerBound, int code);
+    void sendTab(QWidget* from);
+    void updateFocusFrames();
+    // Moves on to the next row; past the end the last row stays shown. A refused row beeps and
+    // stays in the boxes as typed.
+    bool moveToNextRow();
+    void refused();
+
+    RecordSet* m_recordSet;
+    std::array<TextBox*, 11> m_boxes{};
+    ClickableLabel* m_venue = nullptr;
+    DataControl* m_dataControl = nullptr;
+    QLabel* m_hint = nullptr;   // lblKakutei
+    QLabel* m_frame1 = nullptr; // Label1, behind Command5
+    QLabel* m_frame2 = nullptr; // Label2, behind cmdItiran
+    QLabel* m_frame3 = nullptr; // Label3, behind Command1
+    QPushButton* m_quit = nullptr;
+    QPushButton* m_add = nullptr;
+    QPushButton* m_delete = nullptr;
+    QPushButton* m_find = nullptr;
+    QPushButton* m_import = nullptr; // Command1
+    QPushButton* m_deleteAll = nullptr; // Command2
+    QPushButton* m_sort = nullptr; // Command3
+    QPushButton* m_list = nullptr; // cmdItiran
+    QPushButton* m_correct = nullptr; // cmdTeisei
+    QPushButton* m_back = nullptr; // Command4
+    QPushButton* m_send = nullptr; // Command5
+    QPushButton* m_usage = nullptr; // Command6
+};

@@ -1,0 +1,357 @@
+#include "common/cp932.h"
+#include "db/record_set.h"
+#include "racers/import.h"
+#include "support/test_support.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+// Records the windows the import opens and closes, in order.
+class WindowLog : public ImportObserver {
+public:
+    QStringList events;
+    void readingStarted() override { events << "Form3 open"; }
+    void cardMissing() override { events << "Form18 open"; }
+    void readingEnded() override { events << "Form3 close"; }
+    void sortStarted() override { events << "Form9 open"; }
+    void sortEnded() override { events << "Form9 close"; }
+};
+
+const QStringList kNormalRun{"Form3 open", "Form3 close", "Form9 open", "Form9 close"};
+const char* const kAllFields = "SELECT Touban, Namae, WT, Gen, GenP, Kin, KinP, Touti, ToutiP, Motor, Boat "
+                               "FROM Sensyu ORDER BY Id";
+
+QByteArray handMade(const QString& name) { return readFileBytes(QStringLiteral(TEST_DATA_DIR "/cards/") + name); }
+QByteArray realCard(const QString& name) { return readFileBytes(QStringLiteral(CARDS_DIR "/") + name); }
+QByteArray cp932(const QString& text) { return Cp932::encode(text).value_or(QByteArray("<unencodable>")); }
+
+// A racer line laid out as the real card does.
+QString racerLine(int boat, int touban, const QString& name = QStringLiteral("青木　太"))
+{
+    return QStringLiteral("%1 %2%330東京52A1 6.01 38.79 5.54 45.83 35 23.38 71 32.43 1 2 3        8")
+        .arg(boat)
+        .arg(touban)
+        .arg(name);
+}
+
+bool isAscending(const QStringList& touban)
+{
+    for (qsizetype i = 1; i < touban.size(); ++i) {
+        if (touban[i - 1].toInt() >= touban[i].toInt())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class ImportTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TempRoot> root;
+    QString db() const { return root->file(QStringLiteral("Ban.mdb")); }
+    QString cardPath() const { return root->file(QStringLiteral("ZiZeziZedo/Ban.txt")); }
+    QStringList touban() const { return queryRows(db(), "SELECT Touban FROM Sensyu ORDER BY Id"); }
+
+    ImportResult runImport(const QByteArray& card, const QString& venue, QStringList* events = nullptr)
+    {
+        if (!root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), card))
+            qFatal("cannot write the card");
+        RecordSet rs;
+        rs.open(db());
+        WindowLog log;
+        QString marker;
+        const ImportResult result = importRaceCard(rs, cardPath(), venue, marker, &log);
+        if (events)
+            *events = log.events;
+        return result;
+    }
+
+private slots:
+    void init()
+    {
+        root = std::make_unique<TempRoot>();
+        QVERIFY(root->installDatabase());
+    }
+
+    // 72 entries of 40 racers: 40 rows in ascending order, each with its first entry's figures,
+    // Kin and KinP 0 once the sort has rewritten them.
+    void importsTheVenueInAscendingOrder()
+    {
+        QStringList events;
+        QCOMPARE(runImport(handMade("full_venue.txt"), "01", &events), ImportResult::Imported);
+        QCOMPARE(events, kNormalRun);
+        const QStringList t = touban();
+        QCOMPARE(t.size(), 40);
+        QVERIFY(isAscending(t));
+        QCOMPARE(t.first(), QStringLiteral("3001"));
+        const QStringList rows = queryRows(db(), kAllFields);
+        QVERIFY(rows.contains("3001|青木　太|45.0|3.0|20.0|0.0|0.0|4.0|20.0|25.0|30.0"));
+        QVERIFY(rows.contains("4008|工藤隆之|52.0|3.7|25.25|0.0|0.0|4.35|10.0|27.1|100.0"));
+        QVERIFY(rows.contains("3849|小林　太|53.0|3.8|26.0|0.0|0.0|4.4|22.0|100.0|34.0"));
+        QVERIFY(rows.contains("4326|髙野　司|50.0|3.5|23.75|0.0|0.0|4.25|21.25|26.5|32.5"));
+        QVERIFY(rows.contains("4167|ＡＢ①～|51.0|3.6|24.5|0.0|0.0|4.3|21.5|26.8|33.0"));
+        QCOMPARE(queryRows(db(), "SELECT count(*) FROM Sensyu WHERE Kin IS NOT 0 OR KinP IS NOT 0"),
+                 QStringList{"0"});
+    }
+
+    void importingTwiceGivesTheSameTable()
+    {
+        runImport(handMade("full_venue.txt"), "01");
+        const QStringList first = queryRows(db(), kAllFields);
+        runImport(handMade("full_venue.txt"), "01");
+        QCOMPARE(queryRows(db(), kAllFields), first);
+    }
+
+    void tableIsEmptiedWhateverTheCard_data()
+    {
+        QTest::addColumn<bool>("cardExists");
+        QTest::addColumn<QByteArray>("card");
+        QTest::addColumn<ImportResult>("result");
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("missing card") << false << QByteArray() << ImportResult::CardMissing
+                                      << QStringList{"Form3 open", "Form18 open", "Form3 close"};
+        QTest::newRow("venue not held") << true << handMade("not_held.txt") << ImportResult::NotHeld << kNormalRun;
+        QTest::newRow("no venue, no last line")
+            << true << handMade("no_final_line.txt") << ImportResult::Imported << kNormalRun;
+        QTest::newRow("empty card") << true << QByteArray() << ImportResult::Imported << kNormalRun;
+    }
+    void tableIsEmptiedWhateverTheCard()
+    {
+        QFETCH(bool, cardExists);
+        QFETCH(QByteArray, card);
+        QFETCH(ImportResult, result);
+        QFETCH(QStringList, events);
+        QVERIFY(execSql(db(), "INSERT INTO Sensyu (Touban, Namae) VALUES (1234, 'x'), (2345, 'y')"));
+        if (cardExists)
+            QVERIFY(root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), card));
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        WindowLog log;
+        QString marker;
+        QCOMPARE(importRaceCard(rs, cardPath(), "01", marker, &log), result);
+        QCOMPARE(log.events, events);
+        QCOMPARE(touban(), QStringList());
+        QVERIFY(rs.isEof());
+    }
+
+    void handMadeCardsGiveWhatTheRulesGive_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<ImportResult>("result");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("short race keeps every line up to the 72nd")
+            << "short_race.txt" << ImportResult::Imported << 71 << "4001" << "4071";
+        QTest::newRow("block without its end line") << "no_block_end.txt" << ImportResult::Imported << 12 << "4001"
+                                                    << "4012";
+        QTest::newRow("more than 64 racers, more than 72 lines: the first 72, all kept")
+            << "many_racers.txt" << ImportResult::Imported << 72 << QString::number(5000 - 72 * 11)
+            << QString::number(5000 - 11);
+        QTest::newRow("comma ends an item") << "comma_line.txt" << ImportResult::Imported << 4 << "4101" << "4104";
+        QTest::newRow("indented racer line") << "indented.txt" << ImportResult::Imported << 2 << "4201" << "4206";
+        // The block scan ends at "12BEND"; the outer scan reads on to the last line, FINALB.
+        QTest::newRow("12BEND inside the block") << "bend12_inside.txt" << ImportResult::NotHeld << 6 << "4301"
+                                                 << "4306";
+    }
+    void handMadeCardsGiveWhatTheRulesGive()
+    {
+        QFETCH(QString, card);
+        QFETCH(ImportResult, result);
+        QFETCH(int, rows);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QCOMPARE(runImport(handMade(card), "01"), result);
+        const QStringList t = touban();
+        QCOMPARE(t.size(), rows);
+        QVERIFY(isAscending(t));
+        QCOMPARE(t.first(), first);
+        QCOMPARE(t.last(), last);
+    }
+
+    void cutLineStoresWhatItHolds()
+    {
+        runImport(handMade("comma_line.txt"), "01");
+        QCOMPARE(queryRows(db(), "SELECT Touban, Gen, GenP, Touti, Boat FROM Sensyu WHERE Touban = 4104"),
+                 QStringList{"4104|6.01|38.79|0.0|0.0"});
+    }
+
+    void blockMarkerIsKeptAcrossImports()
+    {
+        QVERIFY(root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), handMade("not_held.txt")));
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QString marker;
+        QCOMPARE(importRaceCard(rs, cardPath(), "01", marker), ImportResult::NotHeld);
+        // An empty card reads no item, so the marker of the import before still holds.
+        QVERIFY(root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), QByteArray()));
+        QCOMPARE(importRaceCard(rs, cardPath(), "01", marker), ImportResult::NotHeld);
+        QVERIFY(root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), handMade("full_venue.txt")));
+        QCOMPARE(importRaceCard(rs, cardPath(), "01", marker), ImportResult::Imported);
+        QCOMPARE(marker, QStringLiteral("01BEND"));
+        QVERIFY(root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), QByteArray()));
+        QCOMPARE(importRaceCard(rs, cardPath(), "01", marker), ImportResult::Imported);
+        QCOMPARE(touban(), QStringList());
+    }
+
+    // Every venue held on the two real cards; the counts are the different registration
+    // numbers of each block's 72 racer lines.
+    void everyVenueOfTheRealCards_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("venue");
+        QTest::addColumn<int>("rows");
+        const QString may = "B240520.TXT";
+        const QString jan = "B240103.TXT";
+        const QList<std::pair<const char*, int>> mayVenues{{"23", 42}, {"21", 44}, {"20", 45}, {"19", 44}, {"17", 45},
+                                                           {"16", 44}, {"15", 46}, {"13", 43}, {"12", 44}, {"09", 45},
+                                                           {"08", 43}, {"07", 44}, {"06", 42}, {"03", 46}};
+        const QList<std::pair<const char*, int>> janVenues{
+            {"24", 48}, {"23", 46}, {"22", 46}, {"21", 43}, {"20", 44}, {"17", 44}, {"15", 43},
+            {"14", 44}, {"12", 45}, {"11", 45}, {"10", 0},  {"09", 44}, {"08", 42}, {"07", 43},
+            {"06", 43}, {"05", 42}, {"04", 45}, {"03", 44}, {"02", 49}, {"01", 48}};
+        for (const auto& [venue, rows] : mayVenues)
+            QTest::newRow(qPrintable(may + ' ' + venue)) << may << QString(venue) << rows;
+        for (const auto& [venue, rows] : janVenues)
+            QTest::newRow(qPrintable(jan + ' ' + venue)) << jan << QString(venue) << rows;
+    }
+    void everyVenueOfTheRealCards()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, venue);
+        QFETCH(int, rows);
+        QCOMPARE(runImport(realCard(card), venue), ImportResult::Imported);
+        const QStringList t = touban();
+        QCOMPARE(t.size(), rows);
+        QVERIFY(isAscending(t));
+        QCOMPARE(queryRows(db(), "SELECT count(*) FROM Sensyu WHERE Kin = 0 AND KinP = 0 AND length(Namae) = 4"),
+                 QStringList{QString::number(rows)});
+    }
+
+    void venueMissingFromTheRealCardIsNotHeld()
+    {
+        QCOMPARE(runImport(realCard("B240520.TXT"), "01"), ImportResult::NotHeld);
+        QCOMPARE(touban(), QStringList());
+    }
+
+    // Figures as a person reads them off the card, the 10.00 and 100.00 columns included.
+    void realRacersAsTheCardShowsThem_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("venue");
+        QTest::addColumn<int>("racer");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("ordinary line") << "B240520.TXT" << "23" << 4402
+                                       << "4402|乙藤智史|55.0|6.01|38.79|0.0|0.0|5.54|45.83|23.38|32.43";
+        QTest::newRow("boat 2-rate 100.00") << "B240520.TXT" << "03" << 4943
+                                            << "4943|八木治樹|54.0|5.58|33.33|0.0|0.0|5.0|34.29|42.86|100.0";
+        QTest::newRow("motor 2-rate 100.00") << "B240520.TXT" << "03" << 5026
+                                             << "5026|安河内健|55.0|6.95|50.45|0.0|0.0|0.0|0.0|100.0|0.0";
+        QTest::newRow("local 2-rate 10.00") << "B240520.TXT" << "17" << 3454
+                                            << "3454|井川大作|63.0|4.73|28.04|0.0|0.0|3.6|10.0|36.81|37.25";
+        QTest::newRow("January boat 2-rate 100.00") << "B240103.TXT" << "09" << 5128
+                                                    << "5128|坪井爽佑|57.0|3.07|16.22|0.0|0.0|3.38|17.32|0.0|100.0";
+        QTest::newRow("national 2-rate 10.00") << "B240103.TXT" << "06" << 3591
+                                               << "3591|後藤孝義|52.0|3.28|10.0|0.0|0.0|4.39|22.89|48.41|30.56";
+    }
+    void realRacersAsTheCardShowsThem()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, venue);
+        QFETCH(int, racer);
+        QFETCH(QString, row);
+        runImport(realCard(card), venue);
+        QCOMPARE(queryRows(db(), QString::fromLatin1(kAllFields).replace("ORDER BY", "WHERE Touban = %1 ORDER BY").arg(racer)),
+                 QStringList{row});
+    }
+
+    void badCardsAreReadByTheRules_data()
+    {
+        QTest::addColumn<QByteArray>("card");
+        QTest::addColumn<QStringList>("rows");
+        QRandomGenerator random(20240520);
+        QByteArray noise(64 * 1024, '\0');
+        for (char& c : noise)
+            c = char(random.bounded(256));
+        const QByteArray start = "STARTB\r\n01BBGN\r\n";
+        const QByteArray end = "\r\n01BEND\r\nFINALB\r\n";
+        QTest::newRow("binary bytes") << noise << QStringList{};
+        QTest::newRow("binary bytes inside the block")
+            << start + noise + "\r\n" + cp932(racerLine(1, 4001)) + end << QStringList{"4001|青木　太"};
+        QTest::newRow("truncated double-byte character")
+            << start + cp932(racerLine(1, 4001)) + "\r\n2 4002\x88" << QStringList{"4001|青木　太", "4002|\uFFFD"};
+        QTest::newRow("lone trail bytes") << QByteArray(1000, '\xff') << QStringList{};
+        QTest::newRow("megabyte line") << start + QByteArray(1 << 20, 'X') + "\r\n" + cp932(racerLine(1, 4001)) + end
+                                       << QStringList{"4001|青木　太"};
+        QTest::newRow("megabyte racer line")
+            << start + "3 4003" + QByteArray(1 << 20, '7') + end << QStringList{"4003|7777"};
+        QByteArray oneLine = handMade("full_venue.txt");
+        oneLine.replace("\r\n", "");
+        QTest::newRow("no line ends") << oneLine << QStringList{};
+        QTest::newRow("empty file") << QByteArray() << QStringList{};
+    }
+    void badCardsAreReadByTheRules()
+    {
+        QFETCH(QByteArray, card);
+        QFETCH(QStringList, rows);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(runImport(card, "01"), ImportResult::Imported);
+        QVERIFY2(timer.elapsed() < 5000, "the import must not hang");
+        QCOMPARE(queryRows(db(), "SELECT Touban, Namae FROM Sensyu ORDER BY Id"), rows);
+    }
+
+    void badDatabasesAreLeftAlone_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // empty: no file at all
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not a database") << QByteArray("this is no database\r\n").repeated(200);
+        QByteArray other;
+        {
+            TempRoot scratch;
+            const QString path = scratch.file("other.db");
+            sqlite3* h = nullptr;
+            sqlite3_open(path.toUtf8().constData(), &h);
+            sqlite3_exec(h, "CREATE TABLE Other (x INTEGER); INSERT INTO Other VALUES (1);", nullptr, nullptr, nullptr);
+            sqlite3_close(h);
+            other = readFileBytes(path);
+        }
+        QTest::newRow("lacks Sensyu") << other;
+    }
+    void badDatabasesAreLeftAlone()
+    {
+        QFETCH(QByteArray, file);
+        QFile::remove(db());
+        if (!file.isEmpty())
+            QVERIFY(root->write("Ban.mdb", file));
+        QCOMPARE(runImport(handMade("full_venue.txt"), "01"), ImportResult::Imported);
+        QCOMPARE(QFileInfo::exists(db()), !file.isEmpty());
+        QCOMPARE(root->read("Ban.mdb"), file);
+        QVERIFY(!QFileInfo::exists(db() + "-journal"));
+    }
+
+    // Another program holds the file in a write transaction: the import waits for the busy
+    // timeout, changes nothing and does not hang.
+    void databaseHeldByAnotherProgramIsLeftAlone()
+    {
+        QVERIFY(execSql(db(), "INSERT INTO Sensyu (Touban, Namae) VALUES (1234, 'x')"));
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open_v2(db().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO Sensyu (Touban, Namae) VALUES (5678, 'y');", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(runImport(handMade("full_venue.txt"), "01"), ImportResult::Imported);
+        QVERIFY(timer.elapsed() < 10000);
+        QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        QCOMPARE(touban(), (QStringList{"1234", "5678"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(ImportTest)
+#include "import_test.moc"

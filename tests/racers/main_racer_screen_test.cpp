@@ -1,0 +1,634 @@
+#include "common/screens/app.h"
+#include "common/screens/registry.h"
+#include "common/screens/screen.h"
+#include "common/screens/widgets.h"
+#include "db/record_set.h"
+#include "racers/screens/data_control.h"
+#include "support/test_support.h"
+
+#include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// Stands in for the screens other parts of the program build.
+class FakeScreen : public Screen {
+public:
+    int setUps = 0;
+    FakeScreen(App& app, const QString& name) : Screen(app, name)
+    {
+        placeWindow(600, 600, 3000, 2000);
+        makeButton(this, "fakeButton", "OK", 120, 120, 1200, 495);
+    }
+    void setUp() override { ++setUps; }
+};
+
+const QStringList kOtherScreens{"Form11", "Form18", "Form4", "Form20", "Form21", "Form8", "DispList", "Form30", "Form40"};
+
+const QStringList kBoxes{"txtTouban", "txtNamae", "txtWT",     "txtGen",   "txtGenP", "txtKin",
+                         "txtKinP",   "txtTouti", "txtToutiP", "txtMotor", "txtBoat"};
+
+// Types text as the user does: ASCII through key presses, other characters as the input method
+// commits them.
+void typeText(QWidget* w, const QString& text)
+{
+    QString composed;
+    auto commit = [&] {
+        if (composed.isEmpty())
+            return;
+        QInputMethodEvent event;
+        event.setCommitString(composed);
+        QCoreApplication::sendEvent(w, &event);
+        composed.clear();
+    };
+    for (QChar c : text) {
+        if (c.unicode() < 128) {
+            commit();
+            QTest::keyClick(w, char(c.unicode()));
+        } else {
+            composed += c;
+        }
+    }
+    commit();
+}
+
+QByteArray handMade(const QString& name) { return readFileBytes(QStringLiteral(TEST_DATA_DIR "/cards/") + name); }
+
+} // namespace
+
+class MainRacerScreenTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TempRoot> root;
+    std::unique_ptr<TestPlatform> platform;
+    std::unique_ptr<App> app;
+
+    QString db() const { return root->file("Ban.mdb"); }
+    QStringList touban() const { return queryRows(db(), "SELECT Touban FROM Sensyu ORDER BY Id"); }
+    FakeScreen* fake(const QString& name) const { return dynamic_cast<FakeScreen*>(app->screen(name)); }
+
+    Screen* openMain()
+    {
+        app->state.venueCode = "01";
+        Screen* s = app->open("Form2");
+        if (s && !QTest::qWaitForWindowActive(s))
+            qWarning("Form2 did not become active");
+        return s;
+    }
+    TextBox* box(Screen* s, const QString& name) const { return control<TextBox>(s, name); }
+    QWidget* focused() const { return QApplication::focusWidget(); }
+    QStringList boxTexts(Screen* s) const
+    {
+        QStringList t;
+        for (const QString& name : kBoxes)
+            t << box(s, name)->text();
+        return t;
+    }
+    void insert(const QList<int>& numbers)
+    {
+        for (int t : numbers)
+            QVERIFY(execSql(db(), QStringLiteral("INSERT INTO Sensyu (Touban, Namae, Gen) VALUES (%1, 'n%1', 6.5)").arg(t)));
+    }
+    // Types into a box as the user does, with the focus given first.
+    void typeInto(Screen* s, const QString& name, const QString& text)
+    {
+        TextBox* b = box(s, name);
+        App::focus(b);
+        typeText(b, text);
+    }
+
+private slots:
+    void init()
+    {
+        root = std::make_unique<TempRoot>();
+        QVERIFY(root->installDatabase());
+        platform = std::make_unique<TestPlatform>();
+        app = std::make_unique<App>(root->path(), *platform);
+        registerRacerScreens(*app);
+        for (const QString& name : kOtherScreens)
+            app->registerScreen(name, [name](App& a) { return new FakeScreen(a, name); });
+    }
+    void cleanup()
+    {
+        app.reset();
+        settle();
+        platform.reset();
+        root.reset();
+    }
+
+    void openingShowsVenueFrameAndFocus()
+    {
+        Screen* s = openMain();
+        QVERIFY(s);
+        QCOMPARE(s->windowTitle(), QStringLiteral("MAIN"));
+        QVERIFY(s->isMaximisedScreen());
+        QCOMPARE(control<QLabel>(s, "lblRaceBA")->text(), QStringLiteral("桐生(01)"));
+        QCOMPARE(focused(), control<QWidget>(s, "Command1"));
+        QVERIFY(control<QLabel>(s, "Label3")->isVisible());
+        QVERIFY(!control<QLabel>(s, "Label1")->isVisible());
+        QVERIFY(!control<QLabel>(s, "Label2")->isVisible());
+        QVERIFY(!control<QLabel>(s, "lblKakutei")->isVisible());
+        QCOMPARE(control<DataControl>(s, "datBan")->caption(), QStringLiteral("登番"));
+        QCOMPARE(app->mainRecordSet(), control<RecordSet>(s, QString()) ? app->mainRecordSet() : app->mainRecordSet());
+        QVERIFY(app->mainRecordSet() && app->mainRecordSet()->isOpen());
+        QCOMPARE(backgroundOf(box(s, "txtGen")), colours::lightCyan);
+        QCOMPARE(box(s, "txtGen")->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+        // An unknown venue code leaves the caption as it was.
+        app->state.venueCode = "99";
+        app->open("Form2");
+        QCOMPARE(control<QLabel>(s, "lblRaceBA")->text(), QStringLiteral("桐生(01)"));
+    }
+
+    void openingShowsTheFirstRow()
+    {
+        insert({3333, 1111});
+        Screen* s = openMain();
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("3333"));
+        QCOMPARE(box(s, "txtNamae")->text(), QStringLiteral("n3333"));
+        QCOMPARE(box(s, "txtGen")->text(), QStringLiteral("6.5"));
+        QCOMPARE(box(s, "txtKin")->text(), QString());
+    }
+
+    // The import of a card as a user runs it: ascending rows, the highest shown, focus on the list.
+    void importLeavesTheVenueInAscendingOrder()
+    {
+        insert({1234});
+        QVERIFY(root->write("ZiZeziZedo/Ban.txt", handMade("full_venue.txt")));
+        Screen* s = openMain();
+        QTest::keyClick(control<QWidget>(s, "Command1"), Qt::Key_Return);
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        const QStringList t = touban();
+        QCOMPARE(t.size(), 40);
+        QStringList sorted = t;
+        std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+        QCOMPARE(t, sorted);
+        QCOMPARE(box(s, "txtTouban")->text(), t.last());
+        QCOMPARE(box(s, "txtKin")->text(), QStringLiteral("0"));
+        QCOMPARE(box(s, "txtKinP")->text(), QStringLiteral("0"));
+        QCOMPARE(focused(), control<QWidget>(s, "cmdItiran"));
+        QVERIFY(control<QLabel>(s, "Label2")->isVisible());
+        QVERIFY(!control<QLabel>(s, "Label1")->isVisible());
+        QVERIFY(!control<QLabel>(s, "Label3")->isVisible());
+        settle();
+        QVERIFY(!app->screen("Form3"));
+        QVERIFY(!app->screen("Form9"));
+        QVERIFY(!app->screen("Form19"));
+        QVERIFY(!app->screen("Form18"));
+    }
+
+    void importOfARealVenueShowsItsFigures()
+    {
+        QVERIFY(root->write("ZiZeziZedo/Ban.txt", readFileBytes(CARDS_DIR "/B240520.TXT")));
+        Screen* s = openMain();
+        app->state.venueCode = "03";
+        click(control<QWidget>(s, "Command1"));
+        QCOMPARE(touban().size(), 46);
+        app->mainRecordSet()->seek(4943);
+        QCOMPARE(boxTexts(s), (QStringList{"4943", "八木治樹", "54", "5.58", "33.33", "0", "0", "5", "34.29",
+                                           "42.86", "100"}));
+    }
+
+    void missingCardEmptiesTheTableAndShowsTheNotice()
+    {
+        insert({1234, 2345});
+        Screen* s = openMain();
+        click(control<QWidget>(s, "Command1"));
+        QCOMPARE(touban(), QStringList());
+        QVERIFY(fake("Form18"));
+        QCOMPARE(fake("Form18")->setUps, 1);
+        settle();
+        QVERIFY(!app->screen("Form3"));
+        QVERIFY(app->screen("Form2"));
+        QCOMPARE(box(s, "txtTouban")->text(), QString());
+    }
+
+    void notHeldNoticeShowsTheVenueAndEndsOnEnter()
+    {
+        QVERIFY(root->write("ZiZeziZedo/Ban.txt", handMade("not_held.txt")));
+        Screen* s = openMain();
+        click(control<QWidget>(s, "Command1"));
+        Screen* notice = app->screen("Form19");
+        QVERIFY(notice);
+        QVERIFY(QTest::qWaitForWindowActive(notice));
+        QCOMPARE(control<QLabel>(notice, "lblRaceBA")->text(), QStringLiteral("桐生(01)は"));
+        QCOMPARE(control<QLabel>(notice, "Label3")->text(), QStringLiteral("開催されていません"));
+        QCOMPARE(control<QLabel>(notice, "Label1")->text(),
+                 QStringLiteral(" [Ban.txt]ファイルに選定したレース場のデータが存在しません"));
+        QCOMPARE(backgroundOf(notice), colours::blue);
+        QVERIFY(notice->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(touban(), QStringList());
+        QCOMPARE(focused(), control<QWidget>(notice, "Command1"));
+        settle();
+        QVERIFY(!app->screen("Form3"));
+        QVERIFY(!app->screen("Form9"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QVERIFY(app->hasEnded());
+        QCOMPARE(platform->endCalls, 1);
+    }
+
+    void notHeldNoticeClosesBackToTheVenueMap()
+    {
+        QVERIFY(root->write("ZiZeziZedo/Ban.txt", handMade("not_held.txt")));
+        app->open("Form11");
+        app->hide("Form11");
+        Screen* s = openMain();
+        click(control<QWidget>(s, "Command1"));
+        Screen* notice = app->screen("Form19");
+        QVERIFY(notice);
+        click(control<QWidget>(notice, "Command2"));
+        settle();
+        QVERIFY(!app->screen("Form19"));
+        QVERIFY(!app->screen("Form2"));
+        QVERIFY(fake("Form11")->isVisible());
+        QCOMPARE(fake("Form11")->setUps, 1); // shown again without its set-up
+    }
+
+    void numberBoxKeys_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("key"); // a Qt key, or 0 to type `typed`
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("space empties txtGen") << "txtGen" << "6.54" << int(Qt::Key_Space) << "" << "" << 0;
+        QTest::newRow("backspace is refused in txtGen") << "txtGen" << "6.54" << int(Qt::Key_Backspace) << "" << "6.54" << 1;
+        QTest::newRow("slash passes in txtGen") << "txtGen" << "" << 0 << "6/5" << "6/5" << 0;
+        QTest::newRow("letter is refused in txtGen") << "txtGen" << "" << 0 << "6a" << "6" << 1;
+        QTest::newRow("point is refused in txtTouban") << "txtTouban" << "" << 0 << "12.3" << "123" << 1;
+        QTest::newRow("digits pass in txtTouban") << "txtTouban" << "" << 0 << "4402" << "4402" << 0;
+        QTest::newRow("space empties txtTouban") << "txtTouban" << "4402" << int(Qt::Key_Space) << "" << "" << 0;
+        QTest::newRow("point passes in txtBoat") << "txtBoat" << "" << 0 << "32.43" << "32.43" << 0;
+        QTest::newRow("letter is refused in txtBoat") << "txtBoat" << "" << 0 << "x" << "" << 1;
+        QTest::newRow("space empties txtBoat") << "txtBoat" << "32" << int(Qt::Key_Space) << "" << "" << 0;
+        QTest::newRow("any key passes in txtNamae") << "txtNamae" << "" << 0 << "ab c." << "ab c." << 0;
+        QTest::newRow("sixth character in txtWT") << "txtWT" << "" << 0 << "123456" << "12345" << 0;
+        QTest::newRow("txtTouban has no length limit") << "txtTouban" << "" << 0 << "0000001" << "0000001" << 0;
+        QTest::newRow("txtNamae has no length limit") << "txtNamae" << "" << 0 << "abcdefghij" << "abcdefghij" << 0;
+        QTest::newRow("above 9999 clears txtTouban") << "txtTouban" << "" << 0 << "99999" << "" << 0;
+        QTest::newRow("9999 stays") << "txtTouban" << "" << 0 << "9999" << "9999" << 0;
+        QTest::newRow("clears and goes on") << "txtTouban" << "" << 0 << "123456" << "6" << 0;
+    }
+    void numberBoxKeys()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, before);
+        QFETCH(int, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        QFETCH(int, beeps);
+        insert({1111});
+        Screen* s = openMain();
+        TextBox* b = box(s, name);
+        b->setText(before);
+        App::focus(b);
+        b->end(false);
+        if (key)
+            QTest::keyClick(b, Qt::Key(key));
+        else
+            QTest::keyClicks(b, typed);
+        QCOMPARE(b->text(), after);
+        QCOMPARE(platform->beeps, beeps);
+    }
+
+    void enterWalksTheBoxesInRecordOrder()
+    {
+        insert({1111});
+        Screen* s = openMain();
+        App::focus(box(s, "txtTouban"));
+        for (qsizetype i = 1; i < kBoxes.size(); ++i) {
+            QTest::keyClick(focused(), Qt::Key_Return);
+            QCOMPARE(focused()->objectName(), kBoxes[i]);
+        }
+        QCOMPARE(platform->beeps, 0);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("cmdQuit"));
+    }
+
+    void tabOrderFollowsTheScreen()
+    {
+        Screen* s = openMain();
+        const QStringList order{"txtTouban", "txtNamae",  "txtWT",     "txtGen",  "txtGenP",   "txtKin",
+                                "txtKinP",   "txtTouti",  "txtToutiP", "txtMotor", "txtBoat",  "cmdQuit",
+                                "cmdAdd",    "cmdDelete", "cmdFind",   "Command1", "Command2", "Command3",
+                                "cmdItiran", "cmdTeisei", "Command4",  "Command5", "Command6", "txtTouban"};
+        App::focus(box(s, "txtTouban"));
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            QCOMPARE(focused()->objectName(), order[i]);
+        }
+    }
+
+    void focusColours()
+    {
+        Screen* s = openMain();
+        for (const QString& name : kBoxes) {
+            TextBox* b = box(s, name);
+            App::focus(b);
+            const bool green = !name.endsWith('P') && name != "txtTouban";
+            QCOMPARE(backgroundOf(b), green ? colours::lightGreen : colours::lightCyan);
+            App::focus(control<QWidget>(s, "cmdQuit"));
+            QCOMPARE(backgroundOf(b), colours::lightCyan);
+        }
+    }
+
+    void focusFramesFollowTheirButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("frame"); // empty: none shows
+        QTest::newRow("Command1") << "Command1" << "Label3";
+        QTest::newRow("cmdItiran") << "cmdItiran" << "Label2";
+        QTest::newRow("Command5") << "Command5" << "Label1";
+        QTest::newRow("cmdAdd shows the frame of Command5") << "cmdAdd" << "Label1";
+        QTest::newRow("cmdQuit") << "cmdQuit" << "";
+    }
+    void focusFramesFollowTheirButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, frame);
+        Screen* s = openMain();
+        App::focus(control<QWidget>(s, button));
+        for (const char* f : {"Label1", "Label2", "Label3"})
+            QCOMPARE(control<QLabel>(s, f)->isVisible(), frame == QLatin1String(f));
+        if (!frame.isEmpty()) {
+            // Each frame stands 120 twips outside its button on every side, behind it.
+            const QString behind = frame == "Label1" ? "Command5" : button;
+            const QRect b = control<QWidget>(s, behind)->geometry();
+            const QRect r = control<QWidget>(s, frame)->geometry();
+            QVERIFY(r.contains(b));
+            QCOMPARE(r.left() + twips(120), b.left());
+        }
+    }
+
+    void addRacerStoresTheTypedRowOnEnterInBoat()
+    {
+        insert({3333});
+        Screen* s = openMain();
+        click(control<QWidget>(s, "cmdAdd"));
+        QVERIFY(control<QLabel>(s, "lblKakutei")->isVisible());
+        QCOMPARE(control<QLabel>(s, "lblKakutei")->text(), QStringLiteral(" ボート[ENTER]で確定"));
+        QCOMPARE(focused(), box(s, "txtTouban"));
+        QCOMPARE(boxTexts(s), QStringList(11, QString()));
+        QCOMPARE(touban(), QStringList{"3333"});
+        const QStringList values{"4402", "乙藤智史", "55", "6.01", "38.79", "5.5", "30", "5.54", "45.83", "23.38", "32.43"};
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            QCOMPARE(focused()->objectName(), kBoxes[i]);
+            typeText(focused(), values[i]);
+            QTest::keyClick(focused(), Qt::Key_Return);
+        }
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu WHERE Touban = 4402"),
+                 QStringList{"2|4402|乙藤智史|55.0|6.01|38.79|5.5|30.0|5.54|45.83|23.38|32.43"});
+        QCOMPARE(focused(), box(s, "txtTouban"));
+        // Past the end the stored racer stays shown.
+        QCOMPARE(boxTexts(s), (QStringList{"4402", "乙藤智史", "55", "6.01", "38.79", "5.5", "30", "5.54", "45.83",
+                                           "23.38", "32.43"}));
+        QCOMPARE(platform->beeps, 0);
+        QVERIFY(control<QLabel>(s, "lblKakutei")->isVisible());
+    }
+
+    void refusedRowStaysAsTyped_data()
+    {
+        QTest::addColumn<QString>("typedTouban");
+        QTest::newRow("repeated registration number") << "3333";
+        QTest::newRow("no registration number") << "";
+    }
+    void refusedRowStaysAsTyped()
+    {
+        QFETCH(QString, typedTouban);
+        insert({3333});
+        Screen* s = openMain();
+        click(control<QWidget>(s, "cmdAdd"));
+        QTest::keyClicks(box(s, "txtTouban"), typedTouban);
+        typeInto(s, "txtNamae", "重複");
+        typeInto(s, "txtBoat", "12.5");
+        QTest::keyClick(box(s, "txtBoat"), Qt::Key_Return);
+        QCOMPARE(touban(), QStringList{"3333"});
+        QCOMPARE(platform->beeps, 1);
+        QCOMPARE(focused(), box(s, "txtTouban"));
+        QCOMPARE(box(s, "txtTouban")->text(), typedTouban);
+        QCOMPARE(box(s, "txtNamae")->text(), QStringLiteral("重複"));
+        QCOMPARE(box(s, "txtBoat")->text(), QStringLiteral("12.5"));
+        // Mended, the same row is stored.
+        typeInto(s, "txtTouban", " 4444");
+        QTest::keyClick(box(s, "txtBoat"), Qt::Key_Return);
+        QCOMPARE(touban(), (QStringList{"3333", "4444"}));
+    }
+
+    void enterInBoatStoresTheEditAndShowsTheNextRow()
+    {
+        insert({1111, 2222});
+        Screen* s = openMain();
+        typeInto(s, "txtGen", " 7.25"); // the space empties the box first
+        typeInto(s, "txtBoat", "40");
+        QTest::keyClick(box(s, "txtBoat"), Qt::Key_Return);
+        QCOMPARE(queryRows(db(), "SELECT Touban, Gen, Boat FROM Sensyu ORDER BY Id"),
+                 (QStringList{"1111|7.25|40.0", "2222|6.5|NULL"}));
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("2222"));
+        QCOMPARE(focused(), box(s, "txtTouban"));
+    }
+
+    void arrowButtonsMoveAndStoreTheShownRow()
+    {
+        insert({1111, 2222, 3333});
+        Screen* s = openMain();
+        auto arrow = [s](const char* name) { click(control<QToolButton>(s, QLatin1String(name))); };
+        arrow("datBanLast");
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("3333"));
+        arrow("datBanNext"); // past the end the last row stays shown
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("3333"));
+        arrow("datBanPrev");
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("2222"));
+        typeInto(s, "txtNamae", "X");
+        arrow("datBanFirst");
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("1111"));
+        QCOMPARE(queryRows(db(), "SELECT Namae FROM Sensyu WHERE Touban = 2222"), QStringList{"n2222X"});
+        arrow("datBanPrev");
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("1111"));
+        arrow("datBanNext");
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("2222"));
+        // A refused move beeps and keeps the typed row.
+        App::focus(box(s, "txtTouban"));
+        QTest::keyClick(box(s, "txtTouban"), Qt::Key_Space);
+        QTest::keyClicks(box(s, "txtTouban"), "3333");
+        arrow("datBanNext");
+        QCOMPARE(platform->beeps, 1);
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("3333"));
+        QCOMPARE(box(s, "txtNamae")->text(), QStringLiteral("n2222X"));
+        QCOMPARE(touban(), (QStringList{"1111", "2222", "3333"}));
+        for (const char* name : {"datBanFirst", "datBanPrev", "datBanNext", "datBanLast"})
+            QCOMPARE(control<QToolButton>(s, QLatin1String(name))->focusPolicy(), Qt::NoFocus);
+    }
+
+    void sortButtonOrdersTheTable()
+    {
+        insert({4444, 1111, 3333});
+        QVERIFY(execSql(db(), "UPDATE Sensyu SET Namae = '後藤　浩', Gen = 6.54 WHERE Touban = 1111"));
+        Screen* s = openMain();
+        click(control<QWidget>(s, "Command3"));
+        QCOMPARE(queryRows(db(), "SELECT Touban, Namae, Gen, Kin FROM Sensyu ORDER BY Id"),
+                 (QStringList{"1111|後藤　浩|6.54|0.0", "3333|n3333|6.5|0.0", "4444|n4444|6.5|0.0"}));
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("4444"));
+        QVERIFY(app->screen("Form9"));
+        QVERIFY(!app->screen("Form9")->isVisible());
+        QCOMPARE(control<QLabel>(app->screen("Form9"), "Label3")->text(), QStringLiteral("並び替え中"));
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        QCOMPARE(focused(), control<QWidget>(s, "Command3")); // the focus stays where it was
+        QCOMPARE(platform->messages, QStringList());
+        // An empty table stays empty.
+        QVERIFY(execSql(db(), "DELETE FROM Sensyu"));
+        app->mainRecordSet()->reread();
+        click(control<QWidget>(s, "Command3"));
+        QCOMPARE(touban(), QStringList());
+        QVERIFY(!app->screen("Form9")->isVisible());
+    }
+
+    void sortReadsWhatTheUserTyped()
+    {
+        insert({4444, 1111});
+        Screen* s = openMain();
+        typeInto(s, "txtKin", "5.5");
+        click(control<QWidget>(s, "Command3"));
+        QCOMPARE(queryRows(db(), "SELECT Touban, Kin FROM Sensyu ORDER BY Id"), (QStringList{"1111|0.0", "4444|5.5"}));
+    }
+
+    void buttonsOpenTheirScreens_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("form");
+        QTest::newRow("cmdDelete") << "cmdDelete" << "Form20";
+        QTest::newRow("Command2") << "Command2" << "Form21";
+        QTest::newRow("cmdFind") << "cmdFind" << "Form4";
+        QTest::newRow("cmdTeisei") << "cmdTeisei" << "Form8";
+        QTest::newRow("cmdItiran") << "cmdItiran" << "DispList";
+        QTest::newRow("Command5") << "Command5" << "Form30";
+        QTest::newRow("Command6") << "Command6" << "Form40";
+    }
+    void buttonsOpenTheirScreens()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, form);
+        Screen* s = openMain();
+        click(control<QWidget>(s, button));
+        QVERIFY(fake(form));
+        QCOMPARE(fake(form)->setUps, 1);
+        QVERIFY(fake(form)->isVisible());
+        QVERIFY(app->screen("Form2")->isVisible());
+    }
+
+    void findMovesToTheFirstRowFirst()
+    {
+        insert({1111, 2222});
+        Screen* s = openMain();
+        click(control<QToolButton>(s, "datBanLast"));
+        click(control<QWidget>(s, "cmdFind"));
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("1111"));
+        QCOMPARE(app->mainRecordSet()->position(), 0);
+        QVERIFY(fake("Form4"));
+    }
+
+    void backOpensTheVenueMapAndClosesTheScreen()
+    {
+        Screen* s = openMain();
+        click(control<QWidget>(s, "Command4"));
+        settle();
+        QVERIFY(!app->screen("Form2"));
+        QCOMPARE(fake("Form11")->setUps, 1);
+        QVERIFY(fake("Form11")->isVisible());
+    }
+
+    void venueCaptionHidesTheScreenAndShowsTheMapAgain()
+    {
+        app->open("Form11");
+        app->hide("Form11");
+        Screen* s = openMain();
+        click(control<QWidget>(s, "lblRaceBA"));
+        QVERIFY(app->screen("Form2"));
+        QVERIFY(!s->isVisible());
+        QVERIFY(fake("Form11")->isVisible());
+        QCOMPARE(fake("Form11")->setUps, 1);
+        QVERIFY(!app->screen("Form18"));
+        QCOMPARE(openMain(), s); // the same screen, its table where it was
+    }
+
+    void endButtonEndsTheProgram()
+    {
+        Screen* s = openMain();
+        click(control<QWidget>(s, "cmdQuit"));
+        QVERIFY(app->hasEnded());
+        QCOMPARE(platform->endCalls, 1);
+    }
+
+    // Ban.mdb missing, no database, or without Sensyu: every operation is passed over, the
+    // screen stays usable and the file is not touched.
+    void badDatabaseLeavesTheScreenUsable_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not a database") << QByteArray("no database here\n").repeated(100);
+        QByteArray other;
+        {
+            TempRoot scratch;
+            execSql(scratch.file("x"), "");
+            sqlite3* h = nullptr;
+            sqlite3_open(scratch.file("x").toUtf8().constData(), &h);
+            sqlite3_exec(h, "CREATE TABLE Other (x INTEGER)", nullptr, nullptr, nullptr);
+            sqlite3_close(h);
+            other = readFileBytes(scratch.file("x"));
+        }
+        QTest::newRow("lacks Sensyu") << other;
+    }
+    void badDatabaseLeavesTheScreenUsable()
+    {
+        QFETCH(QByteArray, file);
+        QFile::remove(db());
+        if (!file.isEmpty())
+            QVERIFY(root->write("Ban.mdb", file));
+        QVERIFY(root->write("ZiZeziZedo/Ban.txt", handMade("full_venue.txt")));
+        Screen* s = openMain();
+        QVERIFY(s);
+        click(control<QWidget>(s, "Command1"));
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        QCOMPARE(focused(), control<QWidget>(s, "cmdItiran"));
+        click(control<QWidget>(s, "Command3"));
+        click(control<QWidget>(s, "cmdAdd"));
+        QTest::keyClicks(box(s, "txtTouban"), "4402");
+        QTest::keyClick(box(s, "txtBoat"), Qt::Key_Return);
+        for (const char* name : {"datBanFirst", "datBanPrev", "datBanNext", "datBanLast"})
+            click(control<QToolButton>(s, QLatin1String(name)));
+        QCOMPARE(QFileInfo::exists(db()), !file.isEmpty());
+        QCOMPARE(root->read("Ban.mdb"), file);
+        click(control<QWidget>(s, "cmdItiran"));
+        QVERIFY(fake("DispList"));
+    }
+
+    // Another program holds Ban.mdb in a write transaction: the import and the sort wait for the
+    // busy timeout and change nothing; the screen stays usable and the other program's rows stay.
+    void databaseHeldByAnotherProgram()
+    {
+        insert({1111});
+        QVERIFY(root->write("ZiZeziZedo/Ban.txt", handMade("full_venue.txt")));
+        Screen* s = openMain();
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open_v2(db().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO Sensyu (Touban) VALUES (2222);", nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
+        QElapsedTimer timer;
+        timer.start();
+        click(control<QWidget>(s, "Command1"));
+        click(control<QWidget>(s, "Command3"));
+        QVERIFY(timer.elapsed() < 15000);
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("1111"));
+        QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        QCOMPARE(touban(), (QStringList{"1111", "2222"}));
+        // Once the other program has let go, the import works.
+        click(control<QWidget>(s, "Command1"));
+        QCOMPARE(touban().size(), 40);
+    }
+};
+
+QTEST_MAIN(MainRacerScreenTest)
+#include "main_racer_screen_test.moc"

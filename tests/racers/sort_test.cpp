@@ -1,0 +1,142 @@
+#include "db/record_set.h"
+#include "racers/sort.h"
+#include "support/test_support.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+class SortTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TempRoot> root;
+    QString db() const { return root->file(QStringLiteral("Ban.mdb")); }
+    QStringList touban() const { return queryRows(db(), "SELECT Touban FROM Sensyu ORDER BY Id"); }
+
+    void insert(const QList<int>& numbers)
+    {
+        for (int t : numbers)
+            QVERIFY(execSql(db(), QStringLiteral("INSERT INTO Sensyu (Touban, Namae, Gen) VALUES (%1, 'n%1', %1.5)").arg(t)));
+    }
+
+private slots:
+    void init()
+    {
+        root = std::make_unique<TempRoot>();
+        QVERIFY(root->installDatabase());
+    }
+
+    void rowsComeBackInAscendingOrder_data()
+    {
+        QTest::addColumn<QList<int>>("stored");
+        QTest::newRow("highest, lowest, middle") << QList<int>{4444, 1111, 3333};
+        QTest::newRow("already ascending") << QList<int>{1111, 3333, 4444};
+        QTest::newRow("one row") << QList<int>{2024};
+        QList<int> full;
+        for (int i = 0; i < 64; ++i)
+            full << 9000 - i * 97;
+        QTest::newRow("exactly 64 rows") << full;
+        QList<int> more;
+        for (int i = 0; i < 100; ++i)
+            more << 1000 + (i * 37 % 100) * 13;
+        QTest::newRow("more than 64 rows, none lost") << more;
+        QTest::newRow("empty table") << QList<int>{};
+    }
+    void rowsComeBackInAscendingOrder()
+    {
+        QFETCH(QList<int>, stored);
+        insert(stored);
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(sortRacers(rs));
+        QList<int> sorted = stored;
+        std::sort(sorted.begin(), sorted.end());
+        QStringList expected;
+        for (int t : sorted)
+            expected << QStringLiteral("%1|n%1|%1.5").arg(t);
+        QCOMPARE(queryRows(db(), "SELECT Touban, Namae, Gen FROM Sensyu ORDER BY Id"), expected);
+        QCOMPARE(rs.rowCount(), int(sorted.size()));
+    }
+
+    // Every value passes through its displayed text: empty comes back 0, rates and names as shown.
+    void valuesPassThroughTheirDisplayedTexts()
+    {
+        QVERIFY(execSql(db(), "INSERT INTO Sensyu (Touban, Namae, WT, Gen, GenP, Kin, KinP, Touti, ToutiP, Motor, Boat) "
+                              "VALUES (4402, '後藤　浩', 55, 6.54, 38.79, NULL, NULL, 10, 45.83, 100, 0.5), "
+                              "(3001, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(sortRacers(rs));
+        QCOMPARE(queryRows(db(), "SELECT Touban, Namae, WT, Gen, GenP, Kin, KinP, Touti, ToutiP, Motor, Boat "
+                                 "FROM Sensyu ORDER BY Id"),
+                 (QStringList{"3001|NULL|0.0|0.0|0.0|0.0|0.0|0.0|0.0|0.0|0.0",
+                              "4402|後藤　浩|55.0|6.54|38.79|0.0|0.0|10.0|45.83|100.0|0.5"}));
+    }
+
+    void rowWithoutRegistrationNumberIsDropped()
+    {
+        insert({3333, 0, 1111});
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(sortRacers(rs));
+        QCOMPARE(touban(), (QStringList{"1111", "3333"}));
+    }
+
+    void pendingEditIsStoredAndSorted()
+    {
+        insert({3333, 1111});
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(rs.setField(u"Touban", "5555")); // the first row, as typed into its box
+        QVERIFY(sortRacers(rs));
+        QCOMPARE(touban(), (QStringList{"1111", "5555"}));
+    }
+
+    // A pending row the table refuses stops the sort before anything is changed; the row stays
+    // pending as typed.
+    void refusedPendingRowChangesNothing()
+    {
+        insert({3333, 1111});
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(rs.moveLast());
+        QVERIFY(rs.setField(u"Touban", "3333"));
+        QVERIFY(!sortRacers(rs));
+        QVERIFY(rs.isPending());
+        QCOMPARE(rs.displayText(u"Touban"), QStringLiteral("3333"));
+        QCOMPARE(touban(), (QStringList{"3333", "1111"}));
+    }
+
+    void databaseHeldByAnotherProgramIsLeftAlone()
+    {
+        insert({3333, 1111});
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open_v2(db().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM Sensyu WHERE Touban = 3333;", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!sortRacers(rs));
+        QVERIFY(timer.elapsed() < 10000);
+        QCOMPARE(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        QCOMPARE(touban(), (QStringList{"3333", "1111"}));
+    }
+
+    void orderKeepsRowsOfEqualKeysInTheirOrder()
+    {
+        std::vector<RacerTexts> rows(3);
+        rows[0][0] = "20";
+        rows[0][1] = "a";
+        rows[1][0] = "10";
+        rows[2][0] = "20.0";
+        rows[2][1] = "b";
+        orderByTouban(rows);
+        QCOMPARE(rows[0][0], QStringLiteral("10"));
+        QCOMPARE(rows[1][1], QStringLiteral("a"));
+        QCOMPARE(rows[2][1], QStringLiteral("b"));
+    }
+};
+
+QTEST_GUILESS_MAIN(SortTest)
+#include "sort_test.moc"
