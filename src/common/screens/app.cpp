@@ -68,6 +68,8 @@ Screen* App::open(const QString& formName)
         m_screens.insert(formName, s);
     }
     present(s);
+    m_order.removeAll(formName);
+    m_order.append(formName);
     emit screenOpened(formName);
     QPointer<Screen> guard(s);
     s->setUp();
@@ -76,21 +78,44 @@ Screen* App::open(const QString& formName)
 
 void App::showAgain(const QString& formName)
 {
-    if (Screen* s = screen(formName))
+    if (Screen* s = screen(formName)) {
         present(s);
+        m_order.removeAll(formName);
+        m_order.append(formName);
+    }
+}
+
+void App::activateFrontScreen(QWidget* leaving)
+{
+    // Without a window manager nothing becomes active when the active window goes away, and the
+    // keyboard would be dead: give it to the screen shown most recently that is still shown.
+    if (m_ended || !leaving || !leaving->isActiveWindow())
+        return;
+    for (auto it = m_order.crbegin(); it != m_order.crend(); ++it) {
+        Screen* s = screen(*it);
+        if (s && s != leaving && s->isVisible()) {
+            s->raise();
+            s->activateWindow();
+            return;
+        }
+    }
 }
 
 void App::hide(const QString& formName)
 {
-    if (Screen* s = screen(formName))
+    if (Screen* s = screen(formName)) {
+        activateFrontScreen(s);
         s->hide();
+    }
 }
 
 void App::close(const QString& formName)
 {
     QPointer<Screen> s = m_screens.take(formName);
+    m_order.removeAll(formName);
     if (!s)
         return;
+    activateFrontScreen(s);
     s->hide();
     s->deleteLater();
     emit screenClosed(formName);

@@ -63,7 +63,10 @@ signals:
     void screenClosed(const QString& formName);
 
 private:
+    void activateFrontScreen(QWidget* leaving);
+
     Platform& m_platform;
+    QStringList m_order; // form names, the one shown last at the end
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<Screen>> m_screens;
     QPointer<RecordSet> m_mainRecordSet;
