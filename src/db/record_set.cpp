@@ -332,6 +332,7 @@ bool RecordSet::setField(QStringView name, const QVariant& value)
         return false;
     m_buffer.values[size_t(f)] = value;
     m_bufferTouched = true;
+    m_fieldSet[size_t(f)] = true;
     return true;
 }
 
@@ -341,6 +342,7 @@ bool RecordSet::addNew()
         return false;
     m_buffer = Row{};
     m_bufferTouched = false;
+    m_fieldSet.fill(false);
     m_mode = Mode::AddNew;
     emit currentChanged();
     return true;
@@ -356,6 +358,7 @@ bool RecordSet::edit()
         return false;
     m_buffer = m_rows[size_t(m_pos)];
     m_bufferTouched = false;
+    m_fieldSet.fill(false);
     m_mode = Mode::Edit;
     return true;
 }
@@ -389,20 +392,34 @@ bool RecordSet::store()
 bool RecordSet::storePending()
 {
     const bool adding = m_mode == Mode::AddNew;
-    const char* sql = adding
-        ? "INSERT INTO Sensyu (Touban, Namae, WT, Gen, GenP, Kin, KinP, Touti, ToutiP, Motor, Boat) "
-          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-        : "UPDATE Sensyu SET Touban = ?, Namae = ?, WT = ?, Gen = ?, GenP = ?, Kin = ?, KinP = ?, "
-          "Touti = ?, ToutiP = ?, Motor = ?, Boat = ? WHERE Id = ?";
+    // An edit writes only the fields that were set, so that changes another data control made
+    // to the row's other fields since this one read it are kept.
+    std::vector<int> fields;
+    for (int f = 0; f < kRacerFieldCount; ++f) {
+        if (adding || m_fieldSet[size_t(f)])
+            fields.push_back(f);
+    }
+    QByteArray sql;
+    if (adding) {
+        sql = "INSERT INTO Sensyu (Touban, Namae, WT, Gen, GenP, Kin, KinP, Touti, ToutiP, Motor, Boat) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    } else {
+        if (fields.empty())
+            return true;
+        sql = "UPDATE Sensyu SET ";
+        for (size_t i = 0; i < fields.size(); ++i)
+            sql += QByteArray(i ? ", " : "") + kRacerFields[size_t(fields[i])] + " = ?";
+        sql += " WHERE Id = ?";
+    }
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
         setError(QStringLiteral("cannot store the row"));
         return false;
     }
-    for (int f = 0; f < kRacerFieldCount; ++f)
-        bindValue(stmt, f + 1, f, m_buffer.values[size_t(f)]);
+    for (size_t i = 0; i < fields.size(); ++i)
+        bindValue(stmt, int(i) + 1, fields[i], m_buffer.values[size_t(fields[i])]);
     if (!adding)
-        sqlite3_bind_int64(stmt, kRacerFieldCount + 1, m_buffer.id);
+        sqlite3_bind_int64(stmt, int(fields.size()) + 1, m_buffer.id);
     const int rc = sqlite3_step(stmt);
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) {

@@ -111,6 +111,7 @@ private:
     Mode m_mode = Mode::None;
     Row m_buffer;
     bool m_bufferTouched = false;
+    std::array<bool, kRacerFieldCount> m_fieldSet{}; // fields set since the edit began
     bool m_noMatch = false;
     int m_batchDepth = 0;
     bool m_inTransaction = false;

@@ -111,6 +111,21 @@ private slots:
         QCOMPARE(rs.displayText(u"Touban"), QStringLiteral("2"));
     }
 
+    void anEditKeepsWhatAnotherConnectionChangedMeanwhile()
+    {
+        RecordSet main, correction;
+        QVERIFY(main.open(db()));
+        QVERIFY(addRow(main, "1"));
+        QVERIFY(correction.open(db()));
+        QVERIFY(correction.setField(u"Kin", "6.5"));
+        QVERIFY(correction.moveFirst()); // stores the edit
+        // The first record set still holds the row as it read it, and now changes another field.
+        QVERIFY(main.moveFirst());
+        QVERIFY(main.setField(u"Gen", "5.5"));
+        QVERIFY(main.moveFirst());
+        QCOMPARE(queryRows(db(), "SELECT Gen, Kin FROM Sensyu"), QStringList{"5.5|6.5"});
+    }
+
     void untouchedNewRowIsDroppedOnMove()
     {
         RecordSet rs;

@@ -1,5 +1,6 @@
 #include "common/screens/widgets.h"
 
+#include <QAbstractButton>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -43,7 +44,9 @@ void setBackground(QWidget* w, const QColor& background)
     QPalette p = w->palette();
     p.setColor(QPalette::Window, background);
     p.setColor(QPalette::Base, background);
-    p.setColor(QPalette::Button, background);
+    // A screen's colour is not its buttons' colour: only a button takes Button.
+    if (qobject_cast<QAbstractButton*>(w))
+        p.setColor(QPalette::Button, background);
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
