@@ -171,6 +171,19 @@ int keyPressCode(const QKeyEvent* event)
     return text[0].unicode();
 }
 
+namespace {
+// Composed text arrives as one key press a character; what the handler does not swallow is typed.
+QString passedKeys(const KeyPressHandler& onKeyPress, const QString& committed)
+{
+    QString passed;
+    for (QChar c : committed) {
+        if (!onKeyPress(c.unicode()))
+            passed += c;
+    }
+    return passed;
+}
+} // namespace
+
 TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {}
 
 void TextBox::keyPressEvent(QKeyEvent* event)
@@ -189,16 +202,8 @@ void TextBox::keyPressEvent(QKeyEvent* event)
 
 void TextBox::inputMethodEvent(QInputMethodEvent* event)
 {
-    // Composed text arrives as one key press a character.
-    const QString committed = event->commitString();
-    if (onKeyPress && !committed.isEmpty()) {
-        QString passed;
-        for (QChar c : committed) {
-            if (!onKeyPress(c.unicode()))
-                passed += c;
-        }
-        if (!passed.isEmpty())
-            insert(passed);
+    if (onKeyPress && !event->commitString().isEmpty()) {
+        insert(passedKeys(onKeyPress, event->commitString()));
         event->accept();
         return;
     }
@@ -252,15 +257,8 @@ void MultiLineBox::keyPressEvent(QKeyEvent* event)
 
 void MultiLineBox::inputMethodEvent(QInputMethodEvent* event)
 {
-    const QString committed = event->commitString();
-    if (onKeyPress && !committed.isEmpty()) {
-        QString passed;
-        for (QChar c : committed) {
-            if (!onKeyPress(c.unicode()))
-                passed += c;
-        }
-        if (!passed.isEmpty())
-            insertPlainText(passed);
+    if (onKeyPress && !event->commitString().isEmpty()) {
+        insertPlainText(passedKeys(onKeyPress, event->commitString()));
         event->accept();
         return;
     }
