@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -142,7 +143,15 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
     b->setObjectName(name);
     b->setAutoDefault(true);
     b->setFocusPolicy(Qt::StrongFocus);
-    b->setFont(jpFont(points));
+    // The stand-in fonts run wider than the forms' own: shrink a caption until it fits its button,
+    // so that no caption is cut off.
+    QString shown = caption;
+    shown.remove(QLatin1Char('&'));
+    QFont font = jpFont(points);
+    const int room = twips(width) - 10;
+    while (font.pointSizeF() > 8 && QFontMetrics(font).horizontalAdvance(shown) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.75);
+    b->setFont(font);
     placeTwips(b, left, top, width, height);
     return b;
 }
