@@ -38,6 +38,19 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
 }
 
+// A query that waits (bounded) while another writer commits: queryRows has no busy timeout.
+QStringList queryWhileBusy(const QString& db, const QString& sql)
+{
+    QStringList rows;
+    for (int tries = 0; tries < 50; ++tries) {
+        rows = queryRows(db, sql);
+        if (rows != QStringList{QStringLiteral("<bad query>")} && rows != QStringList{QStringLiteral("<cannot open>")})
+            break;
+        QTest::qSleep(50);
+    }
+    return rows;
+}
+
 QString integrity(const QString& db)
 {
     return queryRows(db, QStringLiteral("PRAGMA integrity_check")).join(u'\n');
@@ -270,7 +283,7 @@ private slots:
             QVERIFY(main);
             for (int round = 0; round < 3; ++round) {
                 QVERIFY(import(main) < 10000);
-                const QStringList rows = queryRows(db, QStringLiteral("SELECT Touban, Namae FROM Sensyu ORDER BY Id"));
+                const QStringList rows = queryWhileBusy(db, QStringLiteral("SELECT Touban, Namae FROM Sensyu ORDER BY Id"));
                 QVERIFY2(rows == kOldRacers || rows.size() == 44, qPrintable(rows.join(u',')));
                 if (rows.size() == 44)
                     QVERIFY(!rows.join(u',').contains(QStringLiteral("前日")));
