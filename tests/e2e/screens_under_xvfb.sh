@@ -22,7 +22,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; [ -f "$work/app.log" ] && tail -20 "$work/app.log" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null; then
+    local rc=0
+    wait "$app_pid" || rc=$?
+    echo "the program ended with status $rc" >&2
+    app_pid=""
+  fi
+  [ -f "$work/app.log" ] && cp "$work/app.log" "$shots/app.log" && tail -20 "$work/app.log" >&2
+  exit 1
+}
 
 # A display nobody uses.
 display=99
