@@ -18,7 +18,8 @@ bool copyFileReplacing(const QString& source, const QString& target)
             return false;
         }
     }
-    if (in.error() != QFileDevice::NoError) {
+    // QSaveFile's commit does not notice a failed flush of its buffer (a full disk): flush first.
+    if (in.error() != QFileDevice::NoError || !out.flush()) {
         out.cancelWriting();
         return false;
     }

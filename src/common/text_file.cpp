@@ -50,7 +50,8 @@ WriteResult writeCp932File(const QString& path, const QString& text)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return WriteResult::Failed;
-    if (file.write(*bytes) != bytes->size()) {
+    // QSaveFile's commit does not notice a failed flush of its buffer (a full disk): flush first.
+    if (file.write(*bytes) != bytes->size() || !file.flush()) {
         file.cancelWriting();
         return WriteResult::Failed;
     }
