@@ -1,6 +1,7 @@
 #include "common/screens/widgets.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -40,12 +41,22 @@ QFont jpFont(double points, bool bold)
     return font;
 }
 
+namespace {
+// Text boxes and grids paint their inside with Base; everything else with Window.
+bool showsBase(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractScrollArea*>(w);
+}
+} // namespace
+
 void setBackground(QWidget* w, const QColor& background)
 {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, background);
-    p.setColor(QPalette::Base, background);
-    // A screen's colour is not its buttons' colour: only a button takes Button.
+    // A screen's colour is not its boxes' or buttons' colour: only a box takes Base, only a
+    // button takes Button, so the controls on a coloured screen keep their own.
+    if (showsBase(w))
+        p.setColor(QPalette::Base, background);
     if (qobject_cast<QAbstractButton*>(w))
         p.setColor(QPalette::Button, background);
     w->setPalette(p);
@@ -64,14 +75,14 @@ void setColours(QWidget* w, const QColor& text, const QColor& background)
 
 QColor backgroundOf(const QWidget* w)
 {
-    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w))
+    if (showsBase(w))
         return w->palette().color(QPalette::Base);
     return w->palette().color(QPalette::Window);
 }
 
 QColor textColourOf(const QWidget* w)
 {
-    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w))
+    if (showsBase(w))
         return w->palette().color(QPalette::Text);
     return w->palette().color(QPalette::WindowText);
 }

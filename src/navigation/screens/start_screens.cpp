@@ -4,7 +4,6 @@
 #include "common/screens/widgets.h"
 #include "navigation/first_run.h"
 #include "navigation/screens/pictures.h"
-#include "navigation/screens/screen_colours.h"
 
 #include <QMouseEvent>
 
@@ -17,7 +16,7 @@ StartUpScreen::StartUpScreen(App& app) : Screen(app, QStringLiteral("Form1"))
 {
     setMaximisedScreen(true);
     setWindowTitle(QStringLiteral("Corvaline"));
-    setScreenBackground(this, colours::lightCyan);
+    setBackground(this, colours::lightCyan);
 
     placeTwips(new Picture(this, QStringLiteral("Picture2"), pictures::drawTitle), 3960, 2400, 3015, 2535);
     placeTwips(new Picture(this, QStringLiteral("Picture1"), pictures::drawLifeRing, false), 10440, 360, 735, 735);
@@ -48,7 +47,7 @@ TermsScreen::TermsScreen(App& app) : Screen(app, QStringLiteral("Kyodaku"))
 {
     setWindowTitle(QStringLiteral("許諾"));
     placeWindow(240, 1995, 11460, 5115);
-    setScreenBackground(this, colours::blue);
+    setBackground(this, colours::blue);
 
     placeTwips(new Picture(this, QStringLiteral("Picture1"), pictures::drawTerms), 480, 240, 10575, 3550);
     // The red frame lies behind the accept button, so it is made first.
@@ -75,7 +74,7 @@ DirectionMenu::DirectionMenu(App& app) : Screen(app, QStringLiteral("Form5"))
 {
     setWindowTitle(QStringLiteral("Houkou"));
     placeWindow(2535, 1530, 6780, 5940);
-    setScreenBackground(this, colours::blue);
+    setBackground(this, colours::blue);
 
     makeLabel(this, QStringLiteral("Label4"),
               QStringLiteral(

@@ -2,7 +2,6 @@
 
 #include "common/screens/app.h"
 #include "common/screens/widgets.h"
-#include "navigation/screens/screen_colours.h"
 #include "navigation/usage_text.h"
 
 #include <QApplication>
@@ -13,7 +12,7 @@ UsageTextScreen::UsageTextScreen(App& app)
 {
     setMaximisedScreen(true);
     setWindowTitle(QStringLiteral("説明"));
-    setScreenBackground(this, colours::cyan);
+    setBackground(this, colours::cyan);
 
     m_text = new MultiLineBox(this);
     m_text->setObjectName(QStringLiteral("Text1"));

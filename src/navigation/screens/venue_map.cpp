@@ -3,7 +3,6 @@
 #include "common/screens/app.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"
-#include "navigation/screens/screen_colours.h"
 #include "navigation/venue_table.h"
 
 #include <QDir>
@@ -21,7 +20,7 @@ VenueMap::VenueMap(App& app) : Screen(app, QStringLiteral("Form11"))
 {
     setMaximisedScreen(true);
     setWindowTitle(QStringLiteral("RaceBa"));
-    setScreenBackground(this, colours::darkBrown);
+    setBackground(this, colours::darkBrown);
 
     for (int i = 0; i < 6; ++i)
         makeRectangle(this, QStringLiteral("Label%1").arg(26 + i), kLand[i][0], kLand[i][1], kLand[i][2], kLand[i][3],

@@ -3,7 +3,6 @@
 #include "common/screens/app.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"
-#include "navigation/screens/screen_colours.h"
 
 #include <QFontInfo>
 #include <QPainter>
@@ -44,7 +43,7 @@ MissingCardNotice::MissingCardNotice(App& app)
 {
     setWindowTitle(QStringLiteral("Dir"));
     placeWindow(3090, 3255, 6015, 3795);
-    setScreenBackground(this, colours::blue);
+    setBackground(this, colours::blue);
 
     // The blanks push the second sentence onto a line of its own.
     const QString message =
