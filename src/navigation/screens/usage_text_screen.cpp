@@ -8,7 +8,7 @@
 #include <QCloseEvent>
 
 UsageTextScreen::UsageTextScreen(App& app)
-    : Screen(app, QStringLiteral("Form40")), m_opener(QApplication::activeWindow())
+    : Screen(app, QStringLiteral("Form40"))
 {
     setMaximisedScreen(true);
     setWindowTitle(QStringLiteral("説明"));
@@ -51,10 +51,6 @@ void UsageTextScreen::closeEvent(QCloseEvent* event)
 
 void UsageTextScreen::closeScreen()
 {
-    const QPointer<QWidget> opener = m_opener;
+    // The application object gives the keyboard back to the screen it was opened from.
     app().close(objectName());
-    if (opener && opener->isVisible()) {
-        opener->raise();
-        opener->activateWindow();
-    }
 }

@@ -24,5 +24,4 @@ private:
 
     MultiLineBox* m_text;
     QPushButton* m_close;
-    QPointer<QWidget> m_opener;
 };
