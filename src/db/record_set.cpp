@@ -98,6 +98,7 @@ RecordSet::~RecordSet() { close(); }
 void RecordSet::setError(const QString& what)
 {
     m_error = what;
+    m_errorCode = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN;
     if (m_db)
         m_error += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db));
 }
@@ -109,6 +110,8 @@ bool RecordSet::open(const QString& databasePath)
     const QByteArray path = databasePath.toUtf8();
     if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         setError(QStringLiteral("cannot open the database"));
+        if (m_errorCode == SQLITE_OK)
+            m_errorCode = SQLITE_CANTOPEN;
         sqlite3_close(m_db);
         m_db = nullptr;
         m_rows.clear();
@@ -378,6 +381,7 @@ bool RecordSet::store()
         return false;
     if (!m_db) {
         m_error = QStringLiteral("no database");
+        m_errorCode = 0;
         return false;
     }
     if (!storePending())
@@ -428,6 +432,7 @@ bool RecordSet::storePending()
     }
     if (!adding && sqlite3_changes(m_db) == 0) {
         m_error = QStringLiteral("the row is no longer in the table");
+        m_errorCode = 0;
         return false;
     }
     // Read the row back as the table holds it, converted to its column types.

@@ -84,6 +84,9 @@ public:
     bool batchActive() const { return m_batchDepth > 0 && m_inTransaction; }
 
     QString lastError() const { return m_error; }
+    // SQLite's extended result code of the last failure that SQLite reported (SQLITE_BUSY,
+    // SQLITE_READONLY, SQLITE_FULL, ...); 0 when the last failure was none of SQLite's.
+    int lastErrorCode() const { return m_errorCode; }
 
 signals:
     // The current row, or what it holds, changed: bound views show it again.
@@ -116,4 +119,5 @@ private:
     int m_batchDepth = 0;
     bool m_inTransaction = false;
     QString m_error;
+    int m_errorCode = 0;
 };
