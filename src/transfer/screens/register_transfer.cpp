@@ -9,9 +9,9 @@ void registerTransferScreens(App& app)
     app.registerScreen(QStringLiteral("Form30"), [](App& a) { return new RateFormatScreen(a); });
     app.registerScreen(QStringLiteral("DispList11"), [](App& a) { return new TransferPreviewScreen(a); });
     app.registerScreen(QString::fromLatin1(kRefusalNotice), [](App& a) {
-        return new TransferNotice(a, QString::fromLatin1(kRefusalNotice), refusalMessage());
+        return new Notice(a, QString::fromLatin1(kRefusalNotice), refusalMessage());
     });
     app.registerScreen(QString::fromLatin1(kAbilityFileNotice), [](App& a) {
-        return new TransferNotice(a, QString::fromLatin1(kAbilityFileNotice), QString());
+        return new Notice(a, QString::fromLatin1(kAbilityFileNotice), QString());
     });
 }

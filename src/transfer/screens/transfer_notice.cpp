@@ -1,43 +1,7 @@
 #include "transfer/screens/transfer_notice.h"
 
-#include "common/screens/app.h"
-#include "common/screens/platform.h"
-#include "common/screens/widgets.h"
-
-#include <QCloseEvent>
-
 QString refusalMessage()
 {
     return QStringLiteral("　[近勝率]が[連対率％]の設定になっているので、") + QString(11, QChar(0x3000)) +
            QStringLiteral("[連合会勝率]表示の[現勝率]を[近勝率％]に代用することはできません。");
-}
-
-TransferNotice::TransferNotice(App& app, const QString& formName, const QString& message) : Screen(app, formName)
-{
-    setWindowTitle(formName);
-    placeWindow(3390, 2895, 6015, 3780);
-    setBackground(this, colours::darkRed);
-    m_message = makeLabel(this, "Label1", message, 840, 480, 4455, 2055, colours::red, colours::yellow, 15.75);
-    auto* close = makeButton(this, "Command2", QStringLiteral("閉じる(&C)"), 2280, 2880, 1575, 615, 15.75);
-    auto* end = makeButton(this, "Command1", QStringLiteral("END(&X)"), 4440, 2880, 1215, 615, 15.75);
-    setTabOrder(close, end);
-    connect(close, &QPushButton::clicked, this, [this] { this->app().close(objectName()); });
-    connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
-}
-
-void TransferNotice::setUp()
-{
-    update();
-    app().platform().beep();
-}
-
-void TransferNotice::setMessage(const QString& message)
-{
-    m_message->setText(message);
-}
-
-void TransferNotice::closeEvent(QCloseEvent* event)
-{
-    Screen::closeEvent(event);
-    app().close(objectName());
 }

@@ -1,24 +1,8 @@
 #pragma once
 
-#include "common/screens/screen.h"
+#include "common/screens/notice.h"
 
-class QLabel;
-
-// A small notice window: a large message above "閉じる(&C)" and "END(&X)"; it beeps each time it
-// opens. "閉じる(&C)" comes first in the tab order, so Enter closes the notice.
-class TransferNotice : public Screen {
-    Q_OBJECT
-public:
-    TransferNotice(App& app, const QString& formName, const QString& message);
-    void setUp() override;
-    void setMessage(const QString& message);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    QLabel* m_message;
-};
+#include <QString>
 
 // The refusal of "[現]を[近]へ" in rate format 3.
 inline constexpr const char* kRefusalNotice = "Form16";

@@ -266,7 +266,7 @@ void TransferPreviewScreen::updateBoatInFile()
 
 void TransferPreviewScreen::tellFileProblem(const QString& message)
 {
-    if (auto* notice = qobject_cast<TransferNotice*>(app().open(QString::fromLatin1(kAbilityFileNotice))))
+    if (auto* notice = qobject_cast<Notice*>(app().open(QString::fromLatin1(kAbilityFileNotice))))
         notice->setMessage(message);
 }
 
