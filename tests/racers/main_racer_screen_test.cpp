@@ -4,6 +4,7 @@
 #include "common/screens/widgets.h"
 #include "db/record_set.h"
 #include "racers/screens/data_control.h"
+#include "support/insert_text.h"
 #include "support/test_support.h"
 
 #include <QElapsedTimer>
@@ -290,6 +291,77 @@ private slots:
             QTest::keyClicks(b, typed);
         QCOMPARE(b->text(), after);
         QCOMPARE(platform->beeps, beeps);
+    }
+
+    // Pasted, dropped and composed text goes through the key rule character by character, with
+    // its beeps; Ctrl+V is the control character 22, which the number boxes swallow, and their
+    // context menu offers no paste. What reaches the box is stored with the row.
+    void insertedTextFollowsTheKeyRule_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("beeps");
+        QTest::addColumn<QString>("stored");
+        struct Case {
+            const char* name;
+            const char* text;
+            const char* shown;
+            int beeps;
+            const char* stored;
+        };
+        const Case cases[] = {{"txtGen", "6.5テス", "6.5", 2, "6.5"},
+                              {"txtTouban", "9001テスト", "9001", 3, "9001"},
+                              {"txtBoat", "4x5", "45", 1, "45.0"},
+                              {"txtWT", "1234567", "12345", 0, "12345.0"}};
+        for (const Case& c : cases) {
+            for (InsertWay way : {InsertWay::ShiftInsert, InsertWay::Drop, InsertWay::InputMethod}) {
+                QTest::addRow("%s %s", c.name, insertWayName(way))
+                    << c.name << int(way) << QString::fromUtf8(c.text) << QString::fromUtf8(c.shown) << c.beeps
+                    << c.stored;
+            }
+            QTest::addRow("%s Ctrl+V", c.name) << c.name << int(InsertWay::CtrlV) << QString::fromUtf8(c.text) << ""
+                                               << 1 << "NULL";
+            QTest::addRow("%s context menu", c.name)
+                << c.name << int(InsertWay::ContextMenu) << QString::fromUtf8(c.text) << "" << 0 << "NULL";
+        }
+        // A blank in pasted text empties the box, as the blank key does.
+        QTest::newRow("blank in txtGen") << "txtGen" << int(InsertWay::ShiftInsert) << "12 6.5" << "6.5" << 0 << "6.5";
+        QTest::newRow("line break dropped") << "txtGen" << int(InsertWay::Drop) << "6.\r\n5" << "6.5" << 0 << "6.5";
+        for (InsertWay way : {InsertWay::CtrlV, InsertWay::ShiftInsert, InsertWay::ContextMenu, InsertWay::Drop,
+                              InsertWay::InputMethod}) {
+            QTest::addRow("txtNamae %s", insertWayName(way))
+                << "txtNamae" << int(way) << "岡本 慎治" << "岡本 慎治" << 0 << "岡本 慎治";
+        }
+    }
+    void insertedTextFollowsTheKeyRule()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, way);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(int, beeps);
+        QFETCH(QString, stored);
+        insert({1111, 2222});
+        Screen* s = openMain();
+        TextBox* b = box(s, name);
+        App::focus(b);
+        b->selectAll();
+        QTest::keyClick(b, Qt::Key_Delete); // empties the box and the field without a beep
+        QCOMPARE(platform->beeps, 0);
+        const bool offered = insertText(b, InsertWay(way), text);
+        QCOMPARE(offered, InsertWay(way) != InsertWay::ContextMenu || name == "txtNamae");
+        QCOMPARE(b->text(), shown);
+        QCOMPARE(platform->beeps, beeps);
+        click(control<QToolButton>(s, "datBanNext"));
+        if (name == "txtTouban" && shown.isEmpty()) {
+            QCOMPARE(touban(), (QStringList{"1111", "2222"})); // a row without its number is refused
+            return;
+        }
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("2222"));
+        QCOMPARE(queryRows(db(), QStringLiteral("SELECT %1 FROM Sensyu ORDER BY Id LIMIT 1").arg(name.mid(3))),
+                 QStringList{stored});
     }
 
     void enterWalksTheBoxesInRecordOrder()

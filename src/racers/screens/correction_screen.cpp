@@ -57,6 +57,8 @@ CorrectionScreen::CorrectionScreen(App& app)
     m_namae->setMaxLength(8);
     m_touban->onKeyPress = [this](int code) { return commitFieldValue(m_touban, "Touban", code); };
     m_namae->onKeyPress = [this](int code) { return commitFieldValue(m_namae, "Namae", code); };
+    m_touban->swallowsControlKeys = true;
+    m_namae->swallowsControlKeys = true;
 
     for (int i = 0; i < kFieldCount; ++i) {
         const FieldLayout& l = kLayout[size_t(i)];
@@ -77,6 +79,7 @@ CorrectionScreen::CorrectionScreen(App& app)
         TextBox* box = c.editBox;
         const char* name = l.field;
         box->onKeyPress = [this, box, name](int code) { return commitFieldValue(box, name, code); };
+        box->swallowsControlKeys = true;
         connect(c.label, &ClickableLabel::clicked, this, [this, i] { openFieldEditor(i); });
     }
     m_enterHint = makeLabel(this, QStringLiteral("lbl1"), QStringLiteral("[ENTER]で確定・次へ"), 3480, 4560, 2895, 375,

@@ -168,6 +168,7 @@ void MainRacerScreen::bindBoxes()
         } else {
             box->onKeyPress = [this, f](int code) { return numberKey(f, kBoxes[size_t(f)].lowerBound, code); };
         }
+        box->swallowsControlKeys = f != kNamae;
         if (spec.greenOnFocus)
             connect(box, &TextBox::gotFocus, this, [box] { setBackground(box, colours::lightGreen); });
         if (spec.greenOnFocus || f == kTouban)
