@@ -1,5 +1,6 @@
 #include "racers/racer_table.h"
 
+#include "common/leading_number.h"
 #include "db/record_set.h"
 
 void emptyRacerTable(RecordSet& recordSet)
@@ -24,4 +25,21 @@ const QString& racerFieldName(int f)
         return n;
     }();
     return names[size_t(f)];
+}
+
+QString repeatedTouban(const RecordSet& recordSet)
+{
+    if (!recordSet.hasCurrent())
+        return {};
+    const QString typed = recordSet.displayText(u"Touban").trimmed();
+    if (typed.isEmpty())
+        return {};
+    const double number = leadingNumber(typed);
+    const int self = recordSet.mode() == RecordSet::Mode::AddNew ? -1 : recordSet.position();
+    for (int row = 0; row < recordSet.rowCount(); ++row) {
+        const QString held = recordSet.displayTextAt(row, 0);
+        if (row != self && !held.isEmpty() && leadingNumber(held) == number)
+            return held;
+    }
+    return {};
 }

@@ -8,5 +8,9 @@ void emptyRacerTable(RecordSet& recordSet);
 
 #include <QString>
 
+// The registration number of the current row, new or edited, as the table would show it, when
+// another stored row already holds that number (so the table refuses the row); empty otherwise.
+QString repeatedTouban(const RecordSet& recordSet);
+
 // The name of field f (0..10) in record order, as a QString for the record set's by-name calls.
 const QString& racerFieldName(int f);

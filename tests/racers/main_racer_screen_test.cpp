@@ -107,6 +107,7 @@ private slots:
         platform = std::make_unique<TestPlatform>();
         app = std::make_unique<App>(root->path(), *platform);
         registerRacerScreens(*app);
+        registerRacerDialogs(*app); // the notices; the dialogs themselves are stood in for below
         for (const QString& name : kOtherScreens)
             app->registerScreen(name, [name](App& a) { return new FakeScreen(a, name); });
     }
@@ -459,15 +460,9 @@ private slots:
         QVERIFY(control<QLabel>(s, "lblKakutei")->isVisible());
     }
 
-    void refusedRowStaysAsTyped_data()
-    {
-        QTest::addColumn<QString>("typedTouban");
-        QTest::newRow("repeated registration number") << "3333";
-        QTest::newRow("no registration number") << "";
-    }
     void refusedRowStaysAsTyped()
     {
-        QFETCH(QString, typedTouban);
+        const QString typedTouban;
         insert({3333});
         Screen* s = openMain();
         click(control<QWidget>(s, "cmdAdd"));
@@ -485,6 +480,95 @@ private slots:
         typeInto(s, "txtTouban", " 4444");
         QTest::keyClick(box(s, "txtBoat"), Qt::Key_Return);
         QCOMPARE(touban(), (QStringList{"3333", "4444"}));
+    }
+
+    // A new row whose number another racer holds is refused with the notice Form33 naming the
+    // number; its button, Enter on it, or Escape on MAIN drop the row and show the table as
+    // stored. A number mended on MAIN stores the row and closes the notice.
+    void repeatedNumberShowsTheNoticeAndCanBeAbandoned_data()
+    {
+        QTest::addColumn<QString>("wayOut");
+        QTest::newRow("notice's close button") << "close";
+        QTest::newRow("Enter on the notice") << "enter";
+        QTest::newRow("Escape in a box on MAIN") << "escape box";
+        QTest::newRow("Escape on a button of MAIN") << "escape button";
+        QTest::newRow("number mended on MAIN") << "mend";
+    }
+    void repeatedNumberShowsTheNoticeAndCanBeAbandoned()
+    {
+        QFETCH(QString, wayOut);
+        Screen* s = openMain();
+        auto addRow = [&](const char* touban, const char* name) {
+            click(control<QWidget>(s, "cmdAdd"));
+            QTest::keyClicks(box(s, "txtTouban"), touban);
+            typeInto(s, "txtNamae", name);
+            typeInto(s, "txtBoat", "1");
+            QTest::keyClick(box(s, "txtBoat"), Qt::Key_Return);
+        };
+        addRow("1234", "AAA");
+        QCOMPARE(queryRows(db(), "SELECT Touban, Namae FROM Sensyu"), QStringList{"1234|AAA"});
+        QCOMPARE(platform->beeps, 0);
+        QVERIFY(!app->screen("Form33"));
+        addRow("1234", "BBB");
+        QCOMPARE(queryRows(db(), "SELECT Touban, Namae FROM Sensyu"), QStringList{"1234|AAA"});
+        QCOMPARE(platform->beeps, 1); // the notice's beep
+        Screen* notice = app->screen("Form33");
+        QVERIFY(notice && notice->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(notice));
+        QCOMPARE(control<QLabel>(notice, "Label1")->text(),
+                 QStringLiteral("登番 1234 の選手はもう表にいます。\n[閉じる]か[Esc]で、この行を取り消します"));
+        QCOMPARE(box(s, "txtNamae")->text(), QStringLiteral("BBB"));
+        if (wayOut == "close") {
+            click(control<QPushButton>(notice, "Command2"));
+        } else if (wayOut == "enter") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else if (wayOut == "escape box") {
+            App::focus(box(s, "txtGen"));
+            QTest::keyClick(box(s, "txtGen"), Qt::Key_Escape);
+        } else if (wayOut == "escape button") {
+            App::focus(control<QWidget>(s, "cmdFind"));
+            QTest::keyClick(control<QWidget>(s, "cmdFind"), Qt::Key_Escape);
+        } else {
+            typeInto(s, "txtTouban", " 4321");
+            QTest::keyClick(box(s, "txtBoat"), Qt::Key_Return);
+        }
+        settle();
+        QVERIFY(!app->screen("Form33"));
+        QCOMPARE(platform->beeps, 1);
+        if (wayOut == "mend") {
+            QCOMPARE(queryRows(db(), "SELECT Touban, Namae FROM Sensyu ORDER BY Id"),
+                     (QStringList{"1234|AAA", "4321|BBB"}));
+            return;
+        }
+        QCOMPARE(queryRows(db(), "SELECT Touban, Namae FROM Sensyu"), QStringList{"1234|AAA"});
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("1234"));
+        QCOMPARE(box(s, "txtNamae")->text(), QStringLiteral("AAA"));
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        // Nothing is pending any more: the arrows move and Escape is an ordinary refused key.
+        click(control<QToolButton>(s, "datBanFirst"));
+        QCOMPARE(platform->beeps, 1);
+        App::focus(box(s, "txtGen"));
+        QTest::keyClick(box(s, "txtGen"), Qt::Key_Escape);
+        QCOMPARE(platform->beeps, 2);
+    }
+
+    // An edited row given a number another racer holds is refused by the arrows with the notice.
+    void repeatedNumberByAnArrowShowsTheNotice()
+    {
+        insert({1111, 2222});
+        Screen* s = openMain();
+        typeInto(s, "txtTouban", " 2222");
+        click(control<QToolButton>(s, "datBanNext"));
+        QVERIFY(app->screen("Form33"));
+        QCOMPARE(platform->beeps, 1);
+        QCOMPARE(touban(), (QStringList{"1111", "2222"}));
+        App::focus(box(s, "txtTouban"));
+        QTest::keyClick(box(s, "txtTouban"), Qt::Key_Escape);
+        settle();
+        QVERIFY(!app->screen("Form33"));
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("1111"));
+        click(control<QToolButton>(s, "datBanNext"));
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("2222"));
     }
 
     void enterInBoatStoresTheEditAndShowsTheNextRow()

@@ -1,8 +1,8 @@
 #include "racers/screens/correction_screen.h"
 
-#include "common/leading_number.h"
 #include "common/screens/app.h"
 #include "common/screens/widgets.h"
+#include "racers/racer_table.h"
 #include "racers/screens/arrow_data_control.h"
 
 #include <QFocusEvent>
@@ -225,7 +225,7 @@ bool CorrectionScreen::commitFieldValue(TextBox* box, const char* field, int cod
             stored = !m_recordSet.isPending();
         }
         if (!stored) {
-            showNotice(refusalText(field, value));
+            showNotice(refusalText(value));
             keepRefusedText(box);
             return true;
         }
@@ -239,16 +239,10 @@ bool CorrectionScreen::commitFieldValue(TextBox* box, const char* field, int cod
     return code < '.' || code > '9';
 }
 
-QString CorrectionScreen::refusalText(const char* field, const QString& value) const
+QString CorrectionScreen::refusalText(const QString& value) const
 {
-    const QString shown = value.trimmed();
-    if (qstrcmp(field, "Touban") == 0) {
-        // The number is refused when another racer holds it, or when it is no whole number.
-        const QString number = QString::number(leadingNumber(shown), 'g', 10);
-        for (int row = 0; row < m_recordSet.rowCount(); ++row) {
-            if (row != m_recordSet.position() && m_recordSet.displayTextAt(row, 0) == number)
-                return QStringLiteral("登番 %1 の選手はもう表にいます。保存していません").arg(shown);
-        }
-    }
-    return QStringLiteral("「%1」は保存できません。直してから[ENTER]を押してください").arg(shown);
+    const QString held = repeatedTouban(m_recordSet);
+    if (!held.isEmpty())
+        return QStringLiteral("登番 %1 の選手はもう表にいます。保存していません").arg(held);
+    return QStringLiteral("「%1」は保存できません。直してから[ENTER]を押してください").arg(value.trimmed());
 }

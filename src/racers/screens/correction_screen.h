@@ -39,7 +39,7 @@ private:
     void keepRefusedText(TextBox* box);
     // Says on the screen why Enter stored nothing; an empty text hides the notice.
     void showNotice(const QString& text);
-    QString refusalText(const char* field, const QString& value) const;
+    QString refusalText(const QString& value) const;
 
     RecordSet m_recordSet;
     std::array<FieldControls, kFieldCount> m_fields{};
