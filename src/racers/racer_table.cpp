@@ -43,3 +43,26 @@ QString repeatedTouban(const RecordSet& recordSet)
     }
     return {};
 }
+
+bool rereadKeepingRow(RecordSet& recordSet)
+{
+    if (recordSet.isPending() || !recordSet.isOpen())
+        return false;
+    const int position = recordSet.position();
+    const QString touban = recordSet.hasCurrent() ? recordSet.displayText(u"Touban") : QString();
+    if (!recordSet.reread())
+        return false;
+    if (position < 0)
+        return true; // the current row was deleted: the first row is current, as after a delete
+    int row = -1;
+    for (int r = 0; !touban.isEmpty() && r < recordSet.rowCount(); ++r) {
+        if (recordSet.displayTextAt(r, 0) == touban) {
+            row = r;
+            break;
+        }
+    }
+    if (row < 0)
+        row = qMin(position, recordSet.rowCount());
+    recordSet.moveTo(row);
+    return true;
+}

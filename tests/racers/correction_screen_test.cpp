@@ -279,6 +279,37 @@ private slots:
         QCOMPARE(shownTouban(), QStringLiteral("3459"));
     }
 
+    // Back in front, the screen shows the current racer as the table holds it after another
+    // screen changed it; what the user typed or the blank left by a store stay.
+    void backInFrontItShowsWhatAnotherScreenStored()
+    {
+        QVERIFY(rig->openMain());
+        App::present(form);
+        chooseField("lblGen");
+        QTest::keyClicks(box("txtGen"), "6.");
+        QVERIFY(execSql(db(), "UPDATE Sensyu SET Gen = 9.99, Namae = '岡部' WHERE Touban = 3361"));
+        App::focus(control<QWidget>(app->screen("Form2"), "Command1"));
+        QVERIFY(QTest::qWaitForWindowActive(app->screen("Form2")));
+        App::present(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QCOMPARE(shownTouban(), QStringLiteral("3361"));
+        QCOMPARE(box("txtNamae")->text(), QStringLiteral("岡部"));
+        QCOMPARE(box("txtGen1")->text(), QStringLiteral("9.99"));
+        QCOMPARE(box("txtGen")->text(), QStringLiteral("6."));
+        QTest::keyClicks(box("txtGen"), "5");
+        QTest::keyClick(box("txtGen"), Qt::Key_Return);
+        QCOMPARE(column("Gen"), QStringLiteral("6.5,4.27,5.11"));
+        QCOMPARE(box("txtGen")->text(), QStringLiteral(" "));
+        QVERIFY(execSql(db(), "UPDATE Sensyu SET Gen = 1.11 WHERE Touban = 3459"));
+        App::focus(control<QWidget>(app->screen("Form2"), "Command1"));
+        QVERIFY(QTest::qWaitForWindowActive(app->screen("Form2")));
+        App::present(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QCOMPARE(box("txtGen1")->text(), QStringLiteral("1.11"));
+        QCOMPARE(box("txtGen")->text(), QStringLiteral(" "));
+        QCOMPARE(box("txtGen")->cursorPosition(), 0);
+    }
+
     void clickingTheChosenLabelAgainKeepsTheBlank()
     {
         chooseField("lblGen");

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -569,6 +570,74 @@ private slots:
         QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("1111"));
         click(control<QToolButton>(s, "datBanNext"));
         QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("2222"));
+    }
+
+    // Back in front, MAIN shows its racer as the table holds it after another screen corrected
+    // it, at the same place; a row being typed into on MAIN is kept as typed.
+    void correctionsOnOtherScreensShowOnMain_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("typingOnMain");
+        QTest::newRow("Form8") << "Form8" << false;
+        QTest::newRow("racer list") << "DispList" << false;
+        QTest::newRow("Form8, MAIN being typed into") << "Form8" << true;
+    }
+    void correctionsOnOtherScreensShowOnMain()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, typingOnMain);
+        registerRacerDialogs(*app); // the real correction screen and racer list
+        insert({1111, 2222, 3333});
+        QVERIFY(execSql(db(), "UPDATE Sensyu SET Gen = 5.04"));
+        Screen* s = openMain();
+        click(control<QToolButton>(s, "datBanNext"));
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("2222"));
+        if (typingOnMain)
+            typeInto(s, "txtNamae", "X");
+        if (where == "Form8") {
+            click(control<QWidget>(s, "cmdTeisei"));
+            Screen* form8 = app->screen("Form8");
+            QVERIFY(form8 && QTest::qWaitForWindowActive(form8));
+            click(control<QWidget>(form8, "lblGen"));
+            for (const char* value : {"5.04", "6.5"}) { // the first racer keeps its value, the second gets 6.5
+                QTest::keyClicks(QApplication::focusWidget(), value);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            click(control<QWidget>(form8, "Command2"));
+        } else {
+            click(control<QWidget>(s, "cmdItiran"));
+            Screen* list = app->screen("DispList");
+            QVERIFY(list && QTest::qWaitForWindowActive(list));
+            auto* grid = control<QTableView>(list, "DBGrid1");
+            grid->setCurrentIndex(grid->model()->index(1, 3));
+            QTest::keyClick(grid, Qt::Key_F2);
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, "6.5");
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTest::keyClick(grid, Qt::Key_Down);
+            click(control<QWidget>(list, "Command2"));
+        }
+        settle();
+        QCOMPARE(queryRows(db(), "SELECT Gen FROM Sensyu ORDER BY Id"), (QStringList{"5.04", "6.5", "5.04"}));
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("2222"));
+        QCOMPARE(box(s, "txtNamae")->text(), typingOnMain ? QStringLiteral("n2222X") : QStringLiteral("n2222"));
+        if (typingOnMain) {
+            // The typed row was kept; storing it writes the typed name and keeps the correction.
+            QCOMPARE(box(s, "txtGen")->text(), QStringLiteral("5.04"));
+            click(control<QToolButton>(s, "datBanNext"));
+            QCOMPARE(queryRows(db(), "SELECT Namae, Gen FROM Sensyu WHERE Touban = 2222"), QStringList{"n2222X|6.5"});
+            click(control<QToolButton>(s, "datBanPrev"));
+        }
+        QCOMPARE(box(s, "txtGen")->text(), QStringLiteral("6.5"));
+        // Shown again after being hidden, it still shows the table's figures.
+        QVERIFY(execSql(db(), "UPDATE Sensyu SET Gen = 7.25 WHERE Touban = 2222"));
+        app->hide("Form2");
+        app->showAgain("Form2");
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        QCOMPARE(box(s, "txtGen")->text(), QStringLiteral("7.25"));
     }
 
     void enterInBoatStoresTheEditAndShowsTheNextRow()

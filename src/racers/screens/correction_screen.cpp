@@ -143,6 +143,42 @@ void CorrectionScreen::showCurrentRacer()
     }
 }
 
+void CorrectionScreen::changeEvent(QEvent* event)
+{
+    Screen::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        rereadCurrentRacer();
+}
+
+// A box that still shows the stored value shows the value read now; a box the user has typed
+// into, emptied or left a blank in keeps its text and its insertion point.
+void CorrectionScreen::rereadCurrentRacer()
+{
+    struct Shown {
+        TextBox* box;
+        QString field;
+        QString stored;
+        QString text;
+        int cursor;
+    };
+    std::vector<Shown> shown;
+    auto note = [&](TextBox* box, const QString& field) {
+        shown.push_back({box, field, m_recordSet.displayText(field), box->text(), box->cursorPosition()});
+    };
+    note(m_touban, QStringLiteral("Touban"));
+    note(m_namae, QStringLiteral("Namae"));
+    for (const FieldControls& c : m_fields)
+        note(c.editBox, QString::fromLatin1(c.field));
+    if (!rereadKeepingRow(m_recordSet))
+        return;
+    for (const Shown& s : shown) {
+        if (s.text != s.stored) {
+            s.box->setText(s.text);
+            s.box->setCursorPosition(s.cursor);
+        }
+    }
+}
+
 // ClearBoxOnFocus: a box that gets the focus is emptied (only what it shows). Coming back to
 // the window gives the focus back without emptying it.
 bool CorrectionScreen::eventFilter(QObject* watched, QEvent* event)

@@ -24,6 +24,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Back in front, the screen shows the current racer as the table holds it now.
+    void changeEvent(QEvent* event) override;
 
 private:
     struct FieldControls {
@@ -39,6 +41,7 @@ private:
     void keepRefusedText(TextBox* box);
     // Says on the screen why Enter stored nothing; an empty text hides the notice.
     void showNotice(const QString& text);
+    void rereadCurrentRacer();
     QString refusalText(const QString& value) const;
 
     RecordSet m_recordSet;

@@ -333,6 +333,19 @@ void MainRacerScreen::abandonRefusedRow()
     app().close(QLatin1String(kRepeatedNumberNotice));
 }
 
+void MainRacerScreen::changeEvent(QEvent* event)
+{
+    Screen::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        rereadKeepingRow(*m_recordSet);
+}
+
+void MainRacerScreen::showEvent(QShowEvent* event)
+{
+    Screen::showEvent(event);
+    rereadKeepingRow(*m_recordSet);
+}
+
 void MainRacerScreen::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && hasRefusedRow()) {

@@ -32,6 +32,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Back in front, the screen shows the current racer as the table holds it now.
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
