@@ -93,7 +93,54 @@ QColor textColourOf(const QWidget* w)
     return w->palette().color(QPalette::WindowText);
 }
 
-ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent) { setFocusPolicy(Qt::NoFocus); }
+QFont fittedFont(const QFont& font, const QString& text, const QRect& room, int flags)
+{
+    QFont f = font;
+    if (text.isEmpty() || room.isEmpty())
+        return f;
+    constexpr double kSmallest = 6;
+    while (f.pointSizeF() > kSmallest) {
+        const QRect need = QFontMetrics(f).boundingRect(room, flags, text);
+        if (need.width() <= room.width() && need.height() <= room.height())
+            break;
+        f.setPointSizeF(std::max(kSmallest, f.pointSizeF() - 0.75));
+    }
+    return f;
+}
+
+FitLabel::FitLabel(QWidget* parent) : QLabel(parent), m_designFont(font()) {}
+
+void FitLabel::setDesignFont(const QFont& font)
+{
+    m_designFont = font;
+    setFont(font);
+    fitText();
+}
+
+void FitLabel::fitText()
+{
+    if (text().isEmpty())
+        return;
+    const int flags = int(alignment()) | (wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const QFont fitted = fittedFont(m_designFont, text(), room, flags);
+    if (fitted != font())
+        setFont(fitted);
+}
+
+void FitLabel::paintEvent(QPaintEvent* event)
+{
+    fitText(); // the text may have changed since the last paint
+    QLabel::paintEvent(event);
+}
+
+void FitLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    fitText();
+}
+
+ClickableLabel::ClickableLabel(QWidget* parent) : FitLabel(parent) { setFocusPolicy(Qt::NoFocus); }
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
 {
@@ -110,7 +157,7 @@ void ClickableLabel::mouseDoubleClickEvent(QMouseEvent* event)
 }
 
 namespace {
-void styleLabel(QLabel* l, const QString& name, const QString& text, int left, int top, int width, int height,
+void styleLabel(FitLabel* l, const QString& name, const QString& text, int left, int top, int width, int height,
                 const QColor& textColour, const QColor& background, double points, Qt::Alignment align)
 {
     l->setObjectName(name);
@@ -118,17 +165,17 @@ void styleLabel(QLabel* l, const QString& name, const QString& text, int left, i
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     l->setAlignment(align);
-    l->setFont(jpFont(points));
     l->setFocusPolicy(Qt::NoFocus);
     setColours(l, textColour, background);
     placeTwips(l, left, top, width, height);
+    l->setDesignFont(jpFont(points));
 }
 } // namespace
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top, int width, int height,
                   const QColor& textColour, const QColor& background, double points, Qt::Alignment align)
 {
-    auto* l = new QLabel(parent);
+    auto* l = new FitLabel(parent);
     styleLabel(l, name, text, left, top, width, height, textColour, background, points, align);
     return l;
 }

@@ -53,8 +53,29 @@ void setColours(QWidget* w, const QColor& text, const QColor& background);
 QColor backgroundOf(const QWidget* w);
 QColor textColourOf(const QWidget* w);
 
+// The largest font, up to the given one, in which a text fits a rectangle when drawn with the
+// flags (alignment, word wrap); it shrinks in steps of 0.75 points, to 6 points at the least.
+QFont fittedFont(const QFont& font, const QString& text, const QRect& room, int flags);
+
+// A label whose font shrinks, from the size it was given, until its text fits its rectangle
+// (word wrap taken into account), whatever text it is given later; places and sizes stay.
+class FitLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit FitLabel(QWidget* parent = nullptr);
+    // The font at its full size; the label shows it, or a smaller one when the text needs it.
+    void setDesignFont(const QFont& font);
+    // Sets the font in which the current text fits.
+    void fitText();
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+private:
+    QFont m_designFont;
+};
+
 // A label that acts on a click and never takes the focus.
-class ClickableLabel : public QLabel {
+class ClickableLabel : public FitLabel {
     Q_OBJECT
 public:
     explicit ClickableLabel(QWidget* parent = nullptr);
