@@ -11,16 +11,40 @@
 #include <QFontInfo>
 #include <QPushButton>
 #include <QStyleOptionButton>
+#include <QTextLayout>
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
+
+// The missing-card notice sets its message's lines one em apart, wrapping anywhere.
+QRect emSpacedText(const QLabel* l, const QRect& room)
+{
+    QTextLayout layout(l->text(), l->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const qreal step = QFontInfo(l->font()).pixelSize();
+    qreal y = 0;
+    qreal width = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room.width());
+        width = qMax(width, line.naturalTextWidth());
+        y += step;
+    }
+    layout.endLayout();
+    return QRect(room.topLeft(), QSize(int(std::ceil(width)), int(std::ceil(y))));
+}
 
 // Where a label's text does not fit: empty when it does.
 QString labelOverflow(QLabel* l)
 {
     const int flags = int(l->alignment()) | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
     const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
-    const QRect need = QFontMetrics(l->font()).boundingRect(room, flags, l->text());
+    const bool emSpaced = l->window()->objectName() == QLatin1String("Form18") && l->objectName() == "Label1";
+    const QRect need = emSpaced ? emSpacedText(l, room) : QFontMetrics(l->font()).boundingRect(room, flags, l->text());
     if (need.width() <= room.width() && need.height() <= room.height())
         return {};
     return QStringLiteral("label %1 \"%2\": needs %3x%4, has %5x%6 at %7 pt")
@@ -99,9 +123,9 @@ private slots:
     void everyTextFits_data()
     {
         QTest::addColumn<QString>("form");
-        for (const char* form : {"Form1", "Kyodaku", "Form5", "Form11", "Form40", "Form18", "Form2", "Form3", "Form9",
-                                 "Form19", "Form4", "Form20", "Form21", "Form33", "Form8", "DispList", "Form30",
-                                 "DispList11", "Form16", "Form31", "Form12", "Form55", "Form17"})
+        for (const char* form : {"Form1",  "Kyodaku",    "Form5",  "Form11", "Form40", "Form18", "Form2", "Form3",
+                                 "Form9",  "Form19",     "Form4",  "Form20", "Form21", "Form33", "Form8", "DispList",
+                                 "Form30", "DispList11", "Form16", "Form31", "Form12", "Form55", "Form17"})
             QTest::newRow(form) << QString::fromLatin1(form);
     }
     void everyTextFits()
@@ -109,7 +133,8 @@ private slots:
         QFETCH(QString, form);
         TempRoot root;
         QVERIFY(root.installDatabase());
-        QVERIFY(execSql(root.file("Ban.mdb"), "INSERT INTO Sensyu (Touban, Namae, Gen) VALUES (4402, '乙藤智史', 6.01)"));
+        QVERIFY(
+            execSql(root.file("Ban.mdb"), "INSERT INTO Sensyu (Touban, Namae, Gen) VALUES (4402, '乙藤智史', 6.01)"));
         TestPlatform platform;
         {
             App app(root.path(), platform);

@@ -156,8 +156,10 @@ private slots:
         QCOMPARE(column("Gen"), QStringLiteral("4.23,4.27,5.11"));
         QCOMPARE(shownTouban(), QStringLiteral("3361")); // the racer stays, to be corrected
         QCOMPARE(box("txtGen")->text(), typed);
-        QCOMPARE(notice(), typed.isEmpty() ? QStringLiteral("値がありません。保存していません")
-                                           : QStringLiteral("「%1」は保存できません。直してから[ENTER]を押してください").arg(typed));
+        QCOMPARE(notice(),
+                 typed.isEmpty()
+                     ? QStringLiteral("値がありません。保存していません")
+                     : QStringLiteral("「%1」は保存できません。直してから[ENTER]を押してください").arg(typed));
         QCOMPARE(platform->beeps, 0);
         // The refused edit is gone: moving on stores nothing.
         click(control<QWidget>(form, "datBanNext"));

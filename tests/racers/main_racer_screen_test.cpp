@@ -319,22 +319,23 @@ private slots:
                               {"txtWT", "1234567", "12345", 0, "12345.0"}};
         for (const Case& c : cases) {
             for (InsertWay way : {InsertWay::ShiftInsert, InsertWay::Drop, InsertWay::InputMethod}) {
-                QTest::addRow("%s %s", c.name, insertWayName(way))
-                    << c.name << int(way) << QString::fromUtf8(c.text) << QString::fromUtf8(c.shown) << c.beeps
-                    << c.stored;
+                QTest::addRow("%s %s", c.name, insertWayName(way)) << c.name << int(way) << QString::fromUtf8(c.text)
+                                                                   << QString::fromUtf8(c.shown) << c.beeps << c.stored;
             }
-            QTest::addRow("%s Ctrl+V", c.name) << c.name << int(InsertWay::CtrlV) << QString::fromUtf8(c.text) << ""
-                                               << 1 << "NULL";
+            QTest::addRow("%s Ctrl+V", c.name)
+                << c.name << int(InsertWay::CtrlV) << QString::fromUtf8(c.text) << "" << 1 << "NULL";
             QTest::addRow("%s context menu", c.name)
                 << c.name << int(InsertWay::ContextMenu) << QString::fromUtf8(c.text) << "" << 0 << "NULL";
         }
         // A blank in pasted text empties the box, as the blank key does.
-        QTest::newRow("blank in txtGen") << "txtGen" << int(InsertWay::ShiftInsert) << "12 6.5" << "6.5" << 0 << "6.5";
-        QTest::newRow("line break dropped") << "txtGen" << int(InsertWay::Drop) << "6.\r\n5" << "6.5" << 0 << "6.5";
+        QTest::newRow("blank in txtGen") << "txtGen" << int(InsertWay::ShiftInsert) << "12 6.5"
+                                         << "6.5" << 0 << "6.5";
+        QTest::newRow("line break dropped") << "txtGen" << int(InsertWay::Drop) << "6.\r\n5"
+                                            << "6.5" << 0 << "6.5";
         for (InsertWay way : {InsertWay::CtrlV, InsertWay::ShiftInsert, InsertWay::ContextMenu, InsertWay::Drop,
                               InsertWay::InputMethod}) {
-            QTest::addRow("txtNamae %s", insertWayName(way))
-                << "txtNamae" << int(way) << "岡本 慎治" << "岡本 慎治" << 0 << "岡本 慎治";
+            QTest::addRow("txtNamae %s", insertWayName(way)) << "txtNamae" << int(way) << "岡本 慎治"
+                                                             << "岡本 慎治" << 0 << "岡本 慎治";
         }
     }
     void insertedTextFollowsTheKeyRule()

@@ -1,11 +1,11 @@
 #include "common/screens/widgets.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
-#include <QAbstractScrollArea>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -140,7 +140,10 @@ void FitLabel::resizeEvent(QResizeEvent* event)
     fitText();
 }
 
-ClickableLabel::ClickableLabel(QWidget* parent) : FitLabel(parent) { setFocusPolicy(Qt::NoFocus); }
+ClickableLabel::ClickableLabel(QWidget* parent) : FitLabel(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
 {
@@ -355,8 +358,8 @@ void TextBox::dropEvent(QDropEvent* event)
 void TextBox::mouseReleaseEvent(QMouseEvent* event)
 {
     // The middle button pastes the selection where the desktop has one.
-    if (onKeyPress && event->button() == Qt::MiddleButton && !isReadOnly()
-        && QGuiApplication::clipboard()->supportsSelection() && rect().contains(event->position().toPoint())) {
+    if (onKeyPress && event->button() == Qt::MiddleButton && !isReadOnly() &&
+        QGuiApplication::clipboard()->supportsSelection() && rect().contains(event->position().toPoint())) {
         deselect();
         typeThroughKeyRule(QGuiApplication::clipboard()->text(QClipboard::Selection));
         event->accept();

@@ -67,9 +67,11 @@ public:
     void setDesignFont(const QFont& font);
     // Sets the font in which the current text fits.
     void fitText();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
 private:
     QFont m_designFont;
 };

@@ -320,10 +320,14 @@ void MainRacerScreen::refused()
         app().platform().beep();
         return;
     }
-    notice->setMessage(QStringLiteral("登番 %1 の選手はもう表にいます。\n[閉じる]か[Esc]で、この行を取り消します").arg(held));
+    notice->setMessage(
+        QStringLiteral("登番 %1 の選手はもう表にいます。\n[閉じる]か[Esc]で、この行を取り消します").arg(held));
 }
 
-bool MainRacerScreen::hasRefusedRow() const { return m_rowRefused && m_recordSet->isPending(); }
+bool MainRacerScreen::hasRefusedRow() const
+{
+    return m_rowRefused && m_recordSet->isPending();
+}
 
 void MainRacerScreen::abandonRefusedRow()
 {

@@ -11,9 +11,9 @@
 namespace {
 // The message label. Its lines are set one em apart, as the message's own font sets them, so
 // the whole message fits its box also where the stand-in font has a taller line height.
-class MessageLabel : public FitLabel {
+class MessageLabel : public QLabel {
 public:
-    MessageLabel(const QString& text, QWidget* parent) : FitLabel(parent) { setText(text); }
+    using QLabel::QLabel;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -54,9 +54,9 @@ MissingCardNotice::MissingCardNotice(App& app)
     label->setObjectName(QStringLiteral("Label1"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    label->setFont(jpFont(15.75));
     setColours(label, colours::yellow, colours::darkRed);
     placeTwips(label, 720, 360, 4575, 1935);
-    label->setDesignFont(jpFont(15.75));
     m_close = makeButton(this, QStringLiteral("Command1"), QStringLiteral("閉じる(&C)"), 2520, 2880, 1575, 615, 15.75);
     auto* end = makeButton(this, QStringLiteral("Command2"), QStringLiteral("END(&X)"), 4320, 2880, 1335, 615, 15.75);
     setTabOrder(m_close, end);

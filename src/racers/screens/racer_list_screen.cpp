@@ -107,8 +107,7 @@ void RacerListScreen::changeEvent(QEvent* event)
 {
     Screen::changeEvent(event);
     // A cell being edited, or a row not yet stored, stays as the user left it.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()
-        && !m_grid->hasOpenEditor())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_grid->hasOpenEditor())
         rereadKeepingRow(m_recordSet);
 }
 
