@@ -1,5 +1,6 @@
 #include "racers/racer_table.h"
 
+#include "common/leading_number.h"
 #include "db/record_set.h"
 
 void emptyRacerTable(RecordSet& recordSet)
@@ -24,4 +25,44 @@ const QString& racerFieldName(int f)
         return n;
     }();
     return names[size_t(f)];
+}
+
+QString repeatedTouban(const RecordSet& recordSet)
+{
+    if (!recordSet.hasCurrent())
+        return {};
+    const QString typed = recordSet.displayText(u"Touban").trimmed();
+    if (typed.isEmpty())
+        return {};
+    const double number = leadingNumber(typed);
+    const int self = recordSet.mode() == RecordSet::Mode::AddNew ? -1 : recordSet.position();
+    for (int row = 0; row < recordSet.rowCount(); ++row) {
+        const QString held = recordSet.displayTextAt(row, 0);
+        if (row != self && !held.isEmpty() && leadingNumber(held) == number)
+            return held;
+    }
+    return {};
+}
+
+bool rereadKeepingRow(RecordSet& recordSet)
+{
+    if (recordSet.isPending() || !recordSet.isOpen())
+        return false;
+    const int position = recordSet.position();
+    const QString touban = recordSet.hasCurrent() ? recordSet.displayText(u"Touban") : QString();
+    if (!recordSet.reread())
+        return false;
+    if (position < 0)
+        return true; // the current row was deleted: the first row is current, as after a delete
+    int row = -1;
+    for (int r = 0; !touban.isEmpty() && r < recordSet.rowCount(); ++r) {
+        if (recordSet.displayTextAt(r, 0) == touban) {
+            row = r;
+            break;
+        }
+    }
+    if (row < 0)
+        row = qMin(position, recordSet.rowCount());
+    recordSet.moveTo(row);
+    return true;
 }

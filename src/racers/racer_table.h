@@ -8,5 +8,14 @@ void emptyRacerTable(RecordSet& recordSet);
 
 #include <QString>
 
+// Reads the table again, so that rows another data control changed show as the file holds them,
+// and keeps the current racer current (found again by its number, else at its place). A row
+// being typed into (new or edited) is never dropped: then nothing is read and false returned.
+bool rereadKeepingRow(RecordSet& recordSet);
+
+// The registration number of the current row, new or edited, as the table would show it, when
+// another stored row already holds that number (so the table refuses the row); empty otherwise.
+QString repeatedTouban(const RecordSet& recordSet);
+
 // The name of field f (0..10) in record order, as a QString for the record set's by-name calls.
 const QString& racerFieldName(int f);

@@ -1,5 +1,5 @@
 #include "racer_list_fixture.h"
-
+#include "support/insert_text.h"
 
 #include <QtTest>
 
@@ -18,6 +18,12 @@ class CorrectionScreenTest : public QObject {
     TextBox* box(const QString& name) const { return control<TextBox>(form, name); }
     ClickableLabel* label(const QString& name) const { return control<ClickableLabel>(form, name); }
     QString shownTouban() const { return box("txtTouban")->text(); }
+    // The notice that says why Enter stored nothing; empty while it is hidden.
+    QString notice() const
+    {
+        auto* l = control<QLabel>(form, "lblNotice");
+        return l && l->isVisible() ? l->text() : QString();
+    }
 
     void openForm()
     {
@@ -150,9 +156,15 @@ private slots:
         QCOMPARE(column("Gen"), QStringLiteral("4.23,4.27,5.11"));
         QCOMPARE(shownTouban(), QStringLiteral("3361")); // the racer stays, to be corrected
         QCOMPARE(box("txtGen")->text(), typed);
+        QCOMPARE(notice(),
+                 typed.isEmpty()
+                     ? QStringLiteral("値がありません。保存していません")
+                     : QStringLiteral("「%1」は保存できません。直してから[ENTER]を押してください").arg(typed));
+        QCOMPARE(platform->beeps, 0);
         // The refused edit is gone: moving on stores nothing.
         click(control<QWidget>(form, "datBanNext"));
         QCOMPARE(shownTouban(), QStringLiteral("3459"));
+        QCOMPARE(notice(), QString());
         QCOMPARE(column("Gen"), QStringLiteral("4.23,4.27,5.11"));
     }
 
@@ -176,34 +188,128 @@ private slots:
         QCOMPARE(column("Boat"), QStringLiteral("11.0,22.0,33.0"));
         QCOMPARE(shownTouban(), QStringLiteral("3497"));
         QCOMPARE(box("txtBoat1")->text(), QStringLiteral("33"));
+        QCOMPARE(notice(), QString());
         QTest::keyClicks(box("txtBoat"), "44");
         QTest::keyClick(box("txtBoat"), Qt::Key_Return);
         QCOMPARE(column("Boat"), QStringLiteral("11.0,22.0,33.0"));
+        QCOMPARE(notice(), QStringLiteral("最後の選手は保存済みです。[三角マーク]で選手を選んでください"));
         // Moving with the arrows lets the user correct a racer again.
         click(control<QWidget>(form, "datBanLast"));
         QCOMPARE(QApplication::focusWidget(), box("txtBoat")); // the arrows take no focus
-        QCOMPARE(box("txtBoat")->text(), QStringLiteral("33"));
-        QTest::keyClick(box("txtBoat"), Qt::Key_Space);
+        QCOMPARE(notice(), QString());
+        QCOMPARE(box("txtBoat")->text(), QString());
+        QCOMPARE(box("txtBoat1")->text(), QStringLiteral("33"));
         QTest::keyClicks(box("txtBoat"), "44");
         QTest::keyClick(box("txtBoat"), Qt::Key_Return);
         QCOMPARE(column("Boat"), QStringLiteral("11.0,22.0,44.0"));
     }
 
-    void theArrowsShowTheStoredValueAndEnterStoresWhatIsShown()
+    // After an arrow the box being typed into is emptied, as when it gets the focus: what was
+    // typed for the racer left is gone, and Enter stores only what is typed afterwards.
+    void theArrowsEmptyTheBoxBeingTypedInto()
     {
         chooseField("lblToutiP");
         QTest::keyClicks(box("txtToutiP"), "99");
         click(control<QWidget>(form, "datBanNext"));
         QCOMPARE(shownTouban(), QStringLiteral("3459"));
-        QCOMPARE(box("txtToutiP")->text(), QStringLiteral("19.5"));
+        QCOMPARE(box("txtToutiP")->text(), QString());
+        QCOMPARE(box("txtToutiP1")->text(), QStringLiteral("19.5"));
         QCOMPARE(column("ToutiP"), QStringLiteral("16.6,19.5,50.0")); // typed without Enter: lost
         click(control<QWidget>(form, "datBanPrev"));
         QCOMPARE(shownTouban(), QStringLiteral("3361"));
-        QTest::keyClick(box("txtToutiP"), Qt::Key_Return);
+        QTest::keyClick(box("txtToutiP"), Qt::Key_Return); // nothing typed: nothing stored, the racer stays
         QCOMPARE(column("ToutiP"), QStringLiteral("16.6,19.5,50.0"));
+        QCOMPARE(shownTouban(), QStringLiteral("3361"));
+        QCOMPARE(notice(), QStringLiteral("値がありません。保存していません"));
+        QTest::keyClicks(box("txtToutiP"), "25");
+        QTest::keyClick(box("txtToutiP"), Qt::Key_Return);
+        QCOMPARE(column("ToutiP"), QStringLiteral("25.0,19.5,50.0"));
         QCOMPARE(shownTouban(), QStringLiteral("3459"));
         click(control<QWidget>(form, "datBanFirst"));
         QCOMPARE(shownTouban(), QStringLiteral("3361"));
+    }
+
+    // The number box shown again after an arrow holds none of the old racer's digits, so a click
+    // into it and five digits store the first four typed.
+    void aNumberTypedAfterAnArrowHoldsNoOldDigits()
+    {
+        click(box("txtTouban"));
+        QCOMPARE(shownTouban(), QString());
+        click(control<QWidget>(form, "datBanNext"));
+        QCOMPARE(QApplication::focusWidget(), box("txtTouban"));
+        QCOMPARE(shownTouban(), QString());
+        QCOMPARE(box("txtNamae")->text(), QStringLiteral("中野和裕"));
+        click(box("txtTouban"));
+        QTest::keyClicks(box("txtTouban"), "55555");
+        QTest::keyClick(box("txtTouban"), Qt::Key_Return);
+        QCOMPARE(column("Touban"), QStringLiteral("3361,5555,3497"));
+        QCOMPARE(box("txtNamae")->text(), QStringLiteral("後藤　浩"));
+    }
+
+    // Pasted, dropped and composed text reaches a box only as far as the key rule lets each
+    // character through, silently; Ctrl+V pastes nothing and the context menu offers no paste.
+    void insertedTextFollowsTheKeyRule_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Shift+Insert") << int(InsertWay::ShiftInsert) << "";
+        QTest::newRow("drop") << int(InsertWay::Drop) << "";
+        QTest::newRow("input method") << int(InsertWay::InputMethod) << "";
+        QTest::newRow("Ctrl+V") << int(InsertWay::CtrlV) << "";
+        QTest::newRow("context menu") << int(InsertWay::ContextMenu) << "";
+    }
+    void insertedTextFollowsTheKeyRule()
+    {
+        QFETCH(int, way);
+        QFETCH(QString, shown);
+        chooseField("lblWT");
+        TextBox* wt = box("txtWT");
+        QCOMPARE(wt->text(), QString());
+        const bool offered = insertText(wt, InsertWay(way), QStringLiteral("岡本慎"));
+        QCOMPARE(offered, InsertWay(way) != InsertWay::ContextMenu);
+        QCOMPARE(wt->text(), shown);
+        // What the rule lets through is typed: digits pass, the rest is dropped.
+        insertText(wt, InsertWay(way), QStringLiteral("5岡5"));
+        const QString typed = InsertWay(way) == InsertWay::CtrlV || InsertWay(way) == InsertWay::ContextMenu
+                                  ? QString()
+                                  : QStringLiteral("55");
+        QCOMPARE(wt->text(), typed);
+        QCOMPARE(platform->beeps, 0);
+        QTest::keyClicks(wt, "2");
+        QTest::keyClick(wt, Qt::Key_Return);
+        QCOMPARE(column("WT"), (typed + u'2') + QStringLiteral(".0,54.0,52.0"));
+        QCOMPARE(shownTouban(), QStringLiteral("3459"));
+    }
+
+    // Back in front, the screen shows the current racer as the table holds it after another
+    // screen changed it; what the user typed or the blank left by a store stay.
+    void backInFrontItShowsWhatAnotherScreenStored()
+    {
+        QVERIFY(rig->openMain());
+        App::present(form);
+        chooseField("lblGen");
+        QTest::keyClicks(box("txtGen"), "6.");
+        QVERIFY(execSql(db(), "UPDATE Sensyu SET Gen = 9.99, Namae = '岡部' WHERE Touban = 3361"));
+        App::focus(control<QWidget>(app->screen("Form2"), "Command1"));
+        QVERIFY(QTest::qWaitForWindowActive(app->screen("Form2")));
+        App::present(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QCOMPARE(shownTouban(), QStringLiteral("3361"));
+        QCOMPARE(box("txtNamae")->text(), QStringLiteral("岡部"));
+        QCOMPARE(box("txtGen1")->text(), QStringLiteral("9.99"));
+        QCOMPARE(box("txtGen")->text(), QStringLiteral("6."));
+        QTest::keyClicks(box("txtGen"), "5");
+        QTest::keyClick(box("txtGen"), Qt::Key_Return);
+        QCOMPARE(column("Gen"), QStringLiteral("6.5,4.27,5.11"));
+        QCOMPARE(box("txtGen")->text(), QStringLiteral(" "));
+        QVERIFY(execSql(db(), "UPDATE Sensyu SET Gen = 1.11 WHERE Touban = 3459"));
+        App::focus(control<QWidget>(app->screen("Form2"), "Command1"));
+        QVERIFY(QTest::qWaitForWindowActive(app->screen("Form2")));
+        App::present(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QCOMPARE(box("txtGen1")->text(), QStringLiteral("1.11"));
+        QCOMPARE(box("txtGen")->text(), QStringLiteral(" "));
+        QCOMPARE(box("txtGen")->cursorPosition(), 0);
     }
 
     void clickingTheChosenLabelAgainKeepsTheBlank()
@@ -254,6 +360,7 @@ private slots:
         QTest::keyClicks(box("txtTouban"), "3497");
         QTest::keyClick(box("txtTouban"), Qt::Key_Return);
         QCOMPARE(column("Touban"), QStringLiteral("4000,3459,3497"));
+        QCOMPARE(notice(), QStringLiteral("登番 3497 の選手はもう表にいます。保存していません"));
         QCOMPARE(box("txtNamae")->text(), QStringLiteral("中野和裕"));
     }
 
@@ -278,6 +385,7 @@ private slots:
         QTest::keyClick(box("txtGen"), Qt::Key_Return);
         QCOMPARE(column("Gen"), QString());
         QVERIFY(form->isVisible());
+        QCOMPARE(notice(), QStringLiteral("選手がいません。保存していません"));
     }
 
     void openingAgainRereadsAndKeepsTheChosenField()

@@ -4,10 +4,12 @@
 #include "common/screens/widgets.h"
 #include "db/record_set.h"
 #include "racers/screens/data_control.h"
+#include "support/insert_text.h"
 #include "support/test_support.h"
 
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -106,6 +108,7 @@ private slots:
         platform = std::make_unique<TestPlatform>();
         app = std::make_unique<App>(root->path(), *platform);
         registerRacerScreens(*app);
+        registerRacerDialogs(*app); // the notices; the dialogs themselves are stood in for below
         for (const QString& name : kOtherScreens)
             app->registerScreen(name, [name](App& a) { return new FakeScreen(a, name); });
     }
@@ -292,6 +295,78 @@ private slots:
         QCOMPARE(platform->beeps, beeps);
     }
 
+    // Pasted, dropped and composed text goes through the key rule character by character, with
+    // its beeps; Ctrl+V is the control character 22, which the number boxes swallow, and their
+    // context menu offers no paste. What reaches the box is stored with the row.
+    void insertedTextFollowsTheKeyRule_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("beeps");
+        QTest::addColumn<QString>("stored");
+        struct Case {
+            const char* name;
+            const char* text;
+            const char* shown;
+            int beeps;
+            const char* stored;
+        };
+        const Case cases[] = {{"txtGen", "6.5テス", "6.5", 2, "6.5"},
+                              {"txtTouban", "9001テスト", "9001", 3, "9001"},
+                              {"txtBoat", "4x5", "45", 1, "45.0"},
+                              {"txtWT", "1234567", "12345", 0, "12345.0"}};
+        for (const Case& c : cases) {
+            for (InsertWay way : {InsertWay::ShiftInsert, InsertWay::Drop, InsertWay::InputMethod}) {
+                QTest::addRow("%s %s", c.name, insertWayName(way)) << c.name << int(way) << QString::fromUtf8(c.text)
+                                                                   << QString::fromUtf8(c.shown) << c.beeps << c.stored;
+            }
+            QTest::addRow("%s Ctrl+V", c.name)
+                << c.name << int(InsertWay::CtrlV) << QString::fromUtf8(c.text) << "" << 1 << "NULL";
+            QTest::addRow("%s context menu", c.name)
+                << c.name << int(InsertWay::ContextMenu) << QString::fromUtf8(c.text) << "" << 0 << "NULL";
+        }
+        // A blank in pasted text empties the box, as the blank key does.
+        QTest::newRow("blank in txtGen") << "txtGen" << int(InsertWay::ShiftInsert) << "12 6.5"
+                                         << "6.5" << 0 << "6.5";
+        QTest::newRow("line break dropped") << "txtGen" << int(InsertWay::Drop) << "6.\r\n5"
+                                            << "6.5" << 0 << "6.5";
+        for (InsertWay way : {InsertWay::CtrlV, InsertWay::ShiftInsert, InsertWay::ContextMenu, InsertWay::Drop,
+                              InsertWay::InputMethod}) {
+            QTest::addRow("txtNamae %s", insertWayName(way)) << "txtNamae" << int(way) << "岡本 慎治"
+                                                             << "岡本 慎治" << 0 << "岡本 慎治";
+        }
+    }
+    void insertedTextFollowsTheKeyRule()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, way);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(int, beeps);
+        QFETCH(QString, stored);
+        insert({1111, 2222});
+        Screen* s = openMain();
+        TextBox* b = box(s, name);
+        App::focus(b);
+        b->selectAll();
+        QTest::keyClick(b, Qt::Key_Delete); // empties the box and the field without a beep
+        QCOMPARE(platform->beeps, 0);
+        const bool offered = insertText(b, InsertWay(way), text);
+        QCOMPARE(offered, InsertWay(way) != InsertWay::ContextMenu || name == "txtNamae");
+        QCOMPARE(b->text(), shown);
+        QCOMPARE(platform->beeps, beeps);
+        click(control<QToolButton>(s, "datBanNext"));
+        if (name == "txtTouban" && shown.isEmpty()) {
+            QCOMPARE(touban(), (QStringList{"1111", "2222"})); // a row without its number is refused
+            return;
+        }
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("2222"));
+        QCOMPARE(queryRows(db(), QStringLiteral("SELECT %1 FROM Sensyu ORDER BY Id LIMIT 1").arg(name.mid(3))),
+                 QStringList{stored});
+    }
+
     void enterWalksTheBoxesInRecordOrder()
     {
         insert({1111});
@@ -387,15 +462,9 @@ private slots:
         QVERIFY(control<QLabel>(s, "lblKakutei")->isVisible());
     }
 
-    void refusedRowStaysAsTyped_data()
-    {
-        QTest::addColumn<QString>("typedTouban");
-        QTest::newRow("repeated registration number") << "3333";
-        QTest::newRow("no registration number") << "";
-    }
     void refusedRowStaysAsTyped()
     {
-        QFETCH(QString, typedTouban);
+        const QString typedTouban;
         insert({3333});
         Screen* s = openMain();
         click(control<QWidget>(s, "cmdAdd"));
@@ -413,6 +482,163 @@ private slots:
         typeInto(s, "txtTouban", " 4444");
         QTest::keyClick(box(s, "txtBoat"), Qt::Key_Return);
         QCOMPARE(touban(), (QStringList{"3333", "4444"}));
+    }
+
+    // A new row whose number another racer holds is refused with the notice Form33 naming the
+    // number; its button, Enter on it, or Escape on MAIN drop the row and show the table as
+    // stored. A number mended on MAIN stores the row and closes the notice.
+    void repeatedNumberShowsTheNoticeAndCanBeAbandoned_data()
+    {
+        QTest::addColumn<QString>("wayOut");
+        QTest::newRow("notice's close button") << "close";
+        QTest::newRow("Enter on the notice") << "enter";
+        QTest::newRow("Escape in a box on MAIN") << "escape box";
+        QTest::newRow("Escape on a button of MAIN") << "escape button";
+        QTest::newRow("number mended on MAIN") << "mend";
+    }
+    void repeatedNumberShowsTheNoticeAndCanBeAbandoned()
+    {
+        QFETCH(QString, wayOut);
+        Screen* s = openMain();
+        auto addRow = [&](const char* touban, const char* name) {
+            click(control<QWidget>(s, "cmdAdd"));
+            QTest::keyClicks(box(s, "txtTouban"), touban);
+            typeInto(s, "txtNamae", name);
+            typeInto(s, "txtBoat", "1");
+            QTest::keyClick(box(s, "txtBoat"), Qt::Key_Return);
+        };
+        addRow("1234", "AAA");
+        QCOMPARE(queryRows(db(), "SELECT Touban, Namae FROM Sensyu"), QStringList{"1234|AAA"});
+        QCOMPARE(platform->beeps, 0);
+        QVERIFY(!app->screen("Form33"));
+        addRow("1234", "BBB");
+        QCOMPARE(queryRows(db(), "SELECT Touban, Namae FROM Sensyu"), QStringList{"1234|AAA"});
+        QCOMPARE(platform->beeps, 1); // the notice's beep
+        Screen* notice = app->screen("Form33");
+        QVERIFY(notice && notice->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(notice));
+        QCOMPARE(control<QLabel>(notice, "Label1")->text(),
+                 QStringLiteral("登番 1234 の選手はもう表にいます。\n[閉じる]か[Esc]で、この行を取り消します"));
+        QCOMPARE(box(s, "txtNamae")->text(), QStringLiteral("BBB"));
+        if (wayOut == "close") {
+            click(control<QPushButton>(notice, "Command2"));
+        } else if (wayOut == "enter") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else if (wayOut == "escape box") {
+            App::focus(box(s, "txtGen"));
+            QTest::keyClick(box(s, "txtGen"), Qt::Key_Escape);
+        } else if (wayOut == "escape button") {
+            App::focus(control<QWidget>(s, "cmdFind"));
+            QTest::keyClick(control<QWidget>(s, "cmdFind"), Qt::Key_Escape);
+        } else {
+            typeInto(s, "txtTouban", " 4321");
+            QTest::keyClick(box(s, "txtBoat"), Qt::Key_Return);
+        }
+        settle();
+        QVERIFY(!app->screen("Form33"));
+        QCOMPARE(platform->beeps, 1);
+        if (wayOut == "mend") {
+            QCOMPARE(queryRows(db(), "SELECT Touban, Namae FROM Sensyu ORDER BY Id"),
+                     (QStringList{"1234|AAA", "4321|BBB"}));
+            return;
+        }
+        QCOMPARE(queryRows(db(), "SELECT Touban, Namae FROM Sensyu"), QStringList{"1234|AAA"});
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("1234"));
+        QCOMPARE(box(s, "txtNamae")->text(), QStringLiteral("AAA"));
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        // Nothing is pending any more: the arrows move and Escape is an ordinary refused key.
+        click(control<QToolButton>(s, "datBanFirst"));
+        QCOMPARE(platform->beeps, 1);
+        App::focus(box(s, "txtGen"));
+        QTest::keyClick(box(s, "txtGen"), Qt::Key_Escape);
+        QCOMPARE(platform->beeps, 2);
+    }
+
+    // An edited row given a number another racer holds is refused by the arrows with the notice.
+    void repeatedNumberByAnArrowShowsTheNotice()
+    {
+        insert({1111, 2222});
+        Screen* s = openMain();
+        typeInto(s, "txtTouban", " 2222");
+        click(control<QToolButton>(s, "datBanNext"));
+        QVERIFY(app->screen("Form33"));
+        QCOMPARE(platform->beeps, 1);
+        QCOMPARE(touban(), (QStringList{"1111", "2222"}));
+        App::focus(box(s, "txtTouban"));
+        QTest::keyClick(box(s, "txtTouban"), Qt::Key_Escape);
+        settle();
+        QVERIFY(!app->screen("Form33"));
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("1111"));
+        click(control<QToolButton>(s, "datBanNext"));
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("2222"));
+    }
+
+    // Back in front, MAIN shows its racer as the table holds it after another screen corrected
+    // it, at the same place; a row being typed into on MAIN is kept as typed.
+    void correctionsOnOtherScreensShowOnMain_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("typingOnMain");
+        QTest::newRow("Form8") << "Form8" << false;
+        QTest::newRow("racer list") << "DispList" << false;
+        QTest::newRow("Form8, MAIN being typed into") << "Form8" << true;
+    }
+    void correctionsOnOtherScreensShowOnMain()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, typingOnMain);
+        registerRacerDialogs(*app); // the real correction screen and racer list
+        insert({1111, 2222, 3333});
+        QVERIFY(execSql(db(), "UPDATE Sensyu SET Gen = 5.04"));
+        Screen* s = openMain();
+        click(control<QToolButton>(s, "datBanNext"));
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("2222"));
+        if (typingOnMain)
+            typeInto(s, "txtNamae", "X");
+        if (where == "Form8") {
+            click(control<QWidget>(s, "cmdTeisei"));
+            Screen* form8 = app->screen("Form8");
+            QVERIFY(form8 && QTest::qWaitForWindowActive(form8));
+            click(control<QWidget>(form8, "lblGen"));
+            for (const char* value : {"5.04", "6.5"}) { // the first racer keeps its value, the second gets 6.5
+                QTest::keyClicks(QApplication::focusWidget(), value);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            click(control<QWidget>(form8, "Command2"));
+        } else {
+            click(control<QWidget>(s, "cmdItiran"));
+            Screen* list = app->screen("DispList");
+            QVERIFY(list && QTest::qWaitForWindowActive(list));
+            auto* grid = control<QTableView>(list, "DBGrid1");
+            grid->setCurrentIndex(grid->model()->index(1, 3));
+            QTest::keyClick(grid, Qt::Key_F2);
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, "6.5");
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTest::keyClick(grid, Qt::Key_Down);
+            click(control<QWidget>(list, "Command2"));
+        }
+        settle();
+        QCOMPARE(queryRows(db(), "SELECT Gen FROM Sensyu ORDER BY Id"), (QStringList{"5.04", "6.5", "5.04"}));
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("2222"));
+        QCOMPARE(box(s, "txtNamae")->text(), typingOnMain ? QStringLiteral("n2222X") : QStringLiteral("n2222"));
+        if (typingOnMain) {
+            // The typed row was kept; storing it writes the typed name and keeps the correction.
+            QCOMPARE(box(s, "txtGen")->text(), QStringLiteral("5.04"));
+            click(control<QToolButton>(s, "datBanNext"));
+            QCOMPARE(queryRows(db(), "SELECT Namae, Gen FROM Sensyu WHERE Touban = 2222"), QStringList{"n2222X|6.5"});
+            click(control<QToolButton>(s, "datBanPrev"));
+        }
+        QCOMPARE(box(s, "txtGen")->text(), QStringLiteral("6.5"));
+        // Shown again after being hidden, it still shows the table's figures.
+        QVERIFY(execSql(db(), "UPDATE Sensyu SET Gen = 7.25 WHERE Touban = 2222"));
+        app->hide("Form2");
+        app->showAgain("Form2");
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        QCOMPARE(box(s, "txtGen")->text(), QStringLiteral("7.25"));
     }
 
     void enterInBoatStoresTheEditAndShowsTheNextRow()

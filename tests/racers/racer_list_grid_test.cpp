@@ -125,6 +125,30 @@ private slots:
         QCOMPARE(grid->columnWidth(3), 250);
     }
 
+    // Back in front, the grid shows the rows as the table holds them, its current row kept; a
+    // row being edited is kept as typed.
+    void backInFrontTheGridShowsWhatAnotherScreenStored()
+    {
+        grid->setCurrentIndex(model()->index(2, 3));
+        QVERIFY(execSql(db(), "UPDATE Sensyu SET Gen = 6.5 WHERE Touban = 3459"));
+        App::focus(main->command1);
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        App::present(list);
+        QVERIFY(QTest::qWaitForWindowActive(list));
+        QCOMPARE(cell(1, 3), QStringLiteral("6.5"));
+        QCOMPARE(grid->currentIndex().row(), 2);
+        editCell(2, 3, "7.7");
+        QVERIFY(execSql(db(), "UPDATE Sensyu SET Gen = 1.1 WHERE Touban = 3361"));
+        App::focus(main->command1);
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        App::present(list);
+        QVERIFY(QTest::qWaitForWindowActive(list));
+        QCOMPARE(cell(2, 3), QStringLiteral("7.7"));
+        QCOMPARE(cell(0, 3), QStringLiteral("4.23")); // not read while a row is being edited
+        QTest::keyClick(grid, Qt::Key_Up);
+        QCOMPARE(stored(), (QStringList{"3361|岡部　浩|1.1", "3459|中野和裕|6.5", "3497|後藤　浩|7.7"}));
+    }
+
     void anEditIsStoredWhenTheUserLeavesTheRow()
     {
         editCell(1, 3, "6.77");

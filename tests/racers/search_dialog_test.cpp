@@ -1,5 +1,5 @@
 #include "racer_list_fixture.h"
-
+#include "support/insert_text.h"
 
 #include <QtTest>
 
@@ -116,6 +116,38 @@ private slots:
         QCOMPARE(box->text(), QStringLiteral("44"));
         QCOMPARE(platform->beeps, 0);
         QCOMPARE(main->shownTouban(), QStringLiteral("3361"));
+    }
+
+    // Pasted, dropped and composed text reaches the box only as far as the key rule lets each
+    // character through, silently; Ctrl+V is a control character and pastes nothing, and the
+    // context menu offers no paste. The search then finds what the box shows.
+    void insertedTextFollowsTheKeyRule_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Shift+Insert") << int(InsertWay::ShiftInsert) << "1";
+        QTest::newRow("drop") << int(InsertWay::Drop) << "1";
+        QTest::newRow("input method") << int(InsertWay::InputMethod) << "1";
+        QTest::newRow("Ctrl+V") << int(InsertWay::CtrlV) << "";
+        QTest::newRow("context menu") << int(InsertWay::ContextMenu) << "";
+    }
+    void insertedTextFollowsTheKeyRule()
+    {
+        QFETCH(int, way);
+        QFETCH(QString, shown);
+        QVERIFY(insertRacer(db(), 1, "一"));
+        QTest::keyClicks(box, "12");
+        QTest::keyClick(box, Qt::Key_Space);
+        const bool offered = insertText(box, InsertWay(way), QStringLiteral("1岡本慎治"));
+        QCOMPARE(offered, InsertWay(way) != InsertWay::ContextMenu);
+        QCOMPARE(box->text(), shown);
+        QCOMPARE(app->state.searchTouban, float(shown.toInt()));
+        QCOMPARE(platform->beeps, 0);
+        QVERIFY(dialog->isVisible()); // no line break reached the box
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(platform->messages.size(), shown.isEmpty() ? 1 : 0);
+        if (!shown.isEmpty())
+            QCOMPARE(main->shownTouban(), QStringLiteral("1"));
     }
 
     void everyKeyRereadsTheTable()

@@ -2,11 +2,17 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTextBlock>
@@ -87,7 +93,57 @@ QColor textColourOf(const QWidget* w)
     return w->palette().color(QPalette::WindowText);
 }
 
-ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent) { setFocusPolicy(Qt::NoFocus); }
+QFont fittedFont(const QFont& font, const QString& text, const QRect& room, int flags)
+{
+    QFont f = font;
+    if (text.isEmpty() || room.isEmpty())
+        return f;
+    constexpr double kSmallest = 6;
+    while (f.pointSizeF() > kSmallest) {
+        const QRect need = QFontMetrics(f).boundingRect(room, flags, text);
+        if (need.width() <= room.width() && need.height() <= room.height())
+            break;
+        f.setPointSizeF(std::max(kSmallest, f.pointSizeF() - 0.75));
+    }
+    return f;
+}
+
+FitLabel::FitLabel(QWidget* parent) : QLabel(parent), m_designFont(font()) {}
+
+void FitLabel::setDesignFont(const QFont& font)
+{
+    m_designFont = font;
+    setFont(font);
+    fitText();
+}
+
+void FitLabel::fitText()
+{
+    if (text().isEmpty())
+        return;
+    const int flags = int(alignment()) | (wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const QFont fitted = fittedFont(m_designFont, text(), room, flags);
+    if (fitted != font())
+        setFont(fitted);
+}
+
+void FitLabel::paintEvent(QPaintEvent* event)
+{
+    fitText(); // the text may have changed since the last paint
+    QLabel::paintEvent(event);
+}
+
+void FitLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    fitText();
+}
+
+ClickableLabel::ClickableLabel(QWidget* parent) : FitLabel(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
 {
@@ -104,7 +160,7 @@ void ClickableLabel::mouseDoubleClickEvent(QMouseEvent* event)
 }
 
 namespace {
-void styleLabel(QLabel* l, const QString& name, const QString& text, int left, int top, int width, int height,
+void styleLabel(FitLabel* l, const QString& name, const QString& text, int left, int top, int width, int height,
                 const QColor& textColour, const QColor& background, double points, Qt::Alignment align)
 {
     l->setObjectName(name);
@@ -112,17 +168,17 @@ void styleLabel(QLabel* l, const QString& name, const QString& text, int left, i
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     l->setAlignment(align);
-    l->setFont(jpFont(points));
     l->setFocusPolicy(Qt::NoFocus);
     setColours(l, textColour, background);
     placeTwips(l, left, top, width, height);
+    l->setDesignFont(jpFont(points));
 }
 } // namespace
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top, int width, int height,
                   const QColor& textColour, const QColor& background, double points, Qt::Alignment align)
 {
-    auto* l = new QLabel(parent);
+    auto* l = new FitLabel(parent);
     styleLabel(l, name, text, left, top, width, height, textColour, background, points, align);
     return l;
 }
@@ -183,7 +239,10 @@ int keyPressCode(const QKeyEvent* event)
     default:
         break;
     }
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (mods == Qt::ControlModifier && event->key() == Qt::Key_V)
+        return 22; // the paste key types its control character, which a key rule may swallow
+    if (mods)
         return -1;
     const QString text = event->text();
     if (text.isEmpty() || text[0].unicode() == 127)
@@ -192,19 +251,38 @@ int keyPressCode(const QKeyEvent* event)
 }
 
 namespace {
-// Composed text arrives as one key press a character; what the handler does not swallow is typed.
-QString passedKeys(const KeyPressHandler& onKeyPress, const QString& committed)
+constexpr int kPasteKey = 22;
+
+// Hands the characters of a text to a key-press hook one after the other, as if each were typed,
+// and inserts each one the hook does not swallow before the next is handed over (a rule may act
+// on the box, as the blank that empties it). Line breaks are dropped when the box is one line.
+void typeEach(const KeyPressHandler& onKeyPress, const QString& text, bool oneLine,
+              const std::function<void(const QString&)>& insert)
 {
-    QString passed;
-    for (QChar c : committed) {
-        if (!onKeyPress(c.unicode()))
-            passed += c;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype length = 1;
+        int code = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = int(QChar::surrogateToUcs4(text[i], text[i + 1]));
+            length = 2;
+        }
+        const QString character = text.mid(i, length);
+        i += length - 1;
+        if (oneLine && (code == u'\r' || code == u'\n'))
+            continue;
+        if (onKeyPress && onKeyPress(code))
+            continue;
+        insert(character);
     }
-    return passed;
 }
 } // namespace
 
 TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {}
+
+void TextBox::typeThroughKeyRule(const QString& text)
+{
+    typeEach(onKeyPress, text, true, [this](const QString& c) { insert(c); });
+}
 
 void TextBox::keyPressEvent(QKeyEvent* event)
 {
@@ -217,17 +295,77 @@ void TextBox::keyPressEvent(QKeyEvent* event)
         event->accept(); // a one-line box types nothing for Enter
         return;
     }
+    if (onKeyPress && event->matches(QKeySequence::Paste)) {
+        if (!isReadOnly())
+            typeThroughKeyRule(QGuiApplication::clipboard()->text());
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
 }
 
 void TextBox::inputMethodEvent(QInputMethodEvent* event)
 {
     if (onKeyPress && !event->commitString().isEmpty()) {
-        insert(passedKeys(onKeyPress, event->commitString()));
+        typeThroughKeyRule(event->commitString());
         event->accept();
         return;
     }
     QLineEdit::inputMethodEvent(event);
+}
+
+void TextBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    if (onKeyPress) {
+        // The standard menu's paste entry, known by its text (the key follows a tab).
+        const QString pasteText = QLineEdit::tr("&Paste");
+        for (QAction* action : menu->actions()) {
+            if (action->text().section(u'\t', 0, 0) != pasteText)
+                continue;
+            action->setObjectName(QStringLiteral("edit-paste"));
+            if (swallowsControlKeys) {
+                menu->removeAction(action);
+                delete action;
+            } else {
+                action->disconnect(this);
+                connect(action, &QAction::triggered, this,
+                        [this] { typeThroughKeyRule(QGuiApplication::clipboard()->text()); });
+            }
+            break;
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TextBox::dropEvent(QDropEvent* event)
+{
+    // Text dragged within the box has passed the rule already; text from elsewhere goes through it.
+    if (!onKeyPress || isReadOnly() || event->source() == this || !event->mimeData()->hasText()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    deselect();
+    setCursorPosition(cursorPositionAt(event->position().toPoint()));
+    typeThroughKeyRule(event->mimeData()->text());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TextBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The middle button pastes the selection where the desktop has one.
+    if (onKeyPress && event->button() == Qt::MiddleButton && !isReadOnly() &&
+        QGuiApplication::clipboard()->supportsSelection() && rect().contains(event->position().toPoint())) {
+        deselect();
+        typeThroughKeyRule(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 void TextBox::focusInEvent(QFocusEvent* event)
@@ -278,11 +416,20 @@ void MultiLineBox::keyPressEvent(QKeyEvent* event)
 void MultiLineBox::inputMethodEvent(QInputMethodEvent* event)
 {
     if (onKeyPress && !event->commitString().isEmpty()) {
-        insertPlainText(passedKeys(onKeyPress, event->commitString()));
+        typeEach(onKeyPress, event->commitString(), false, [this](const QString& c) { insertPlainText(c); });
         event->accept();
         return;
     }
     QPlainTextEdit::inputMethodEvent(event);
+}
+
+void MultiLineBox::insertFromMimeData(const QMimeData* source)
+{
+    if (!onKeyPress || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    typeEach(onKeyPress, source->text(), false, [this](const QString& c) { insertPlainText(c); });
 }
 
 void MultiLineBox::focusInEvent(QFocusEvent* event)

@@ -53,8 +53,31 @@ void setColours(QWidget* w, const QColor& text, const QColor& background);
 QColor backgroundOf(const QWidget* w);
 QColor textColourOf(const QWidget* w);
 
+// The largest font, up to the given one, in which a text fits a rectangle when drawn with the
+// flags (alignment, word wrap); it shrinks in steps of 0.75 points, to 6 points at the least.
+QFont fittedFont(const QFont& font, const QString& text, const QRect& room, int flags);
+
+// A label whose font shrinks, from the size it was given, until its text fits its rectangle
+// (word wrap taken into account), whatever text it is given later; places and sizes stay.
+class FitLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit FitLabel(QWidget* parent = nullptr);
+    // The font at its full size; the label shows it, or a smaller one when the text needs it.
+    void setDesignFont(const QFont& font);
+    // Sets the font in which the current text fits.
+    void fitText();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QFont m_designFont;
+};
+
 // A label that acts on a click and never takes the focus.
-class ClickableLabel : public QLabel {
+class ClickableLabel : public FitLabel {
     Q_OBJECT
 public:
     explicit ClickableLabel(QWidget* parent = nullptr);
@@ -81,23 +104,34 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
                         int height, double points = 14.25);
 
 // The key press of a text box as the forms toolkit reports it: the character code of a key that
-// types a character (Enter 13, Backspace 8, Escape 27, others their character). A handler that
-// returns true swallows the key. Keys that type no character (arrows, Delete, Tab) pass unseen.
+// types a character (Enter 13, Backspace 8, Escape 27, Ctrl+V 22, others their character). A
+// handler that returns true swallows the key. Keys that type no character (arrows, Delete, Tab)
+// pass unseen.
 using KeyPressHandler = std::function<bool(int code)>;
 int keyPressCode(const class QKeyEvent* event);
 
-// A one-line text box with a key-press hook and focus hooks.
+// A one-line text box with a key-press hook and focus hooks. Text that is not typed key by key
+// (pasted, dropped, composed by the input method) goes through the hook as well, character by
+// character, so what the hook swallows never reaches the box.
 class TextBox : public QLineEdit {
     Q_OBJECT
 public:
     explicit TextBox(QWidget* parent = nullptr);
     KeyPressHandler onKeyPress;
+    // The hook swallows control characters, Ctrl+V among them: the context menu offers no paste.
+    bool swallowsControlKeys = false;
+    // Inserts text at the cursor as if its characters were typed one after the other; line
+    // breaks, which a one-line box never holds, are dropped.
+    void typeThroughKeyRule(const QString& text);
 signals:
     void gotFocus();
     void lostFocus();
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 };
@@ -118,6 +152,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    // Pasted and dropped text goes through the key-press hook, character by character.
+    void insertFromMimeData(const QMimeData* source) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 };

@@ -2,6 +2,7 @@
 
 #include "common/screens/app.h"
 #include "common/screens/widgets.h"
+#include "racers/racer_table.h"
 #include "racers/screens/arrow_data_control.h"
 
 #include <QFocusEvent>
@@ -12,6 +13,9 @@ constexpr int kEnter = 13;
 constexpr int kStoredLength = 4;
 const QColor kChosenLabel{192, 64, 0};
 const QString kOneBlank = QStringLiteral(" ");
+const QString kNoRacer = QStringLiteral("選手がいません。保存していません");
+const QString kPastLast = QStringLiteral("最後の選手は保存済みです。[三角マーク]で選手を選んでください");
+const QString kNoValue = QStringLiteral("値がありません。保存していません");
 
 struct FieldLayout {
     const char* field;
@@ -50,13 +54,14 @@ CorrectionScreen::CorrectionScreen(App& app)
     makeLabel(this, QStringLiteral("lblTeisei"), QStringLiteral("訂正したいデータの[ＢＯＸ]をクリックしてください"), 360, 240,
               2775, 975, colours::yellow, colours::darkRed, 15.75);
     auto* data = new ArrowDataControl(this, m_recordSet, QStringLiteral("　登番"), 3840, 120, 2055, 375);
-    connect(data, &ArrowDataControl::moved, this, [this] { m_pastLast = false; });
 
     m_touban = makeTextBox(this, QStringLiteral("txtTouban"), 3960, 1680, 1575, 615, colours::black, colours::lightCyan, 18);
     m_namae = makeTextBox(this, QStringLiteral("txtNamae"), 3600, 2520, 2415, 495, colours::black, colours::lightCyan, 18);
     m_namae->setMaxLength(8);
     m_touban->onKeyPress = [this](int code) { return commitFieldValue(m_touban, "Touban", code); };
     m_namae->onKeyPress = [this](int code) { return commitFieldValue(m_namae, "Namae", code); };
+    m_touban->swallowsControlKeys = true;
+    m_namae->swallowsControlKeys = true;
 
     for (int i = 0; i < kFieldCount; ++i) {
         const FieldLayout& l = kLayout[size_t(i)];
@@ -77,11 +82,15 @@ CorrectionScreen::CorrectionScreen(App& app)
         TextBox* box = c.editBox;
         const char* name = l.field;
         box->onKeyPress = [this, box, name](int code) { return commitFieldValue(box, name, code); };
+        box->swallowsControlKeys = true;
         connect(c.label, &ClickableLabel::clicked, this, [this, i] { openFieldEditor(i); });
     }
     m_enterHint = makeLabel(this, QStringLiteral("lbl1"), QStringLiteral("[ENTER]で確定・次へ"), 3480, 4560, 2895, 375,
                             colours::yellow, colours::darkRed, 14.25, Qt::AlignCenter);
     m_enterHint->hide();
+    m_notice = makeLabel(this, QStringLiteral("lblNotice"), QString(), 1920, 5400, 4215, 855, colours::yellow,
+                         colours::red, 12, Qt::AlignCenter);
+    m_notice->hide();
     auto* back = makeButton(this, QStringLiteral("Command2"), QStringLiteral("戻る(&R)"), 2880, 7440, 1335, 615, 14.25);
     m_end = makeButton(this, QStringLiteral("Command1"), QStringLiteral("END(&X)"), 4440, 7440, 1455, 615, 15.75);
     connect(back, &QPushButton::clicked, this, [this] { this->app().close(objectName()); });
@@ -100,12 +109,21 @@ CorrectionScreen::CorrectionScreen(App& app)
     for (const FieldControls& c : m_fields)
         c.editBox->installEventFilter(this);
     connect(&m_recordSet, &RecordSet::currentChanged, this, &CorrectionScreen::showCurrentRacer);
+    // After an arrow the box being typed into starts empty, as when it gets the focus, so that
+    // what Enter stores is only what was typed for the racer now shown.
+    connect(data, &ArrowDataControl::moved, this, [this] {
+        m_pastLast = false;
+        showNotice({});
+        if (auto* box = qobject_cast<TextBox*>(focusWidget()); box && box->onKeyPress)
+            box->clear();
+    });
     showCurrentRacer();
 }
 
 void CorrectionScreen::setUp()
 {
     m_pastLast = false;
+    showNotice({});
     m_recordSet.reread();
     m_recordSet.moveFirst();
     if (!m_opened) {
@@ -122,6 +140,42 @@ void CorrectionScreen::showCurrentRacer()
         const QString stored = m_recordSet.displayText(QString::fromLatin1(c.field));
         c.editBox->setText(stored);
         c.storedBox->setText(stored);
+    }
+}
+
+void CorrectionScreen::changeEvent(QEvent* event)
+{
+    Screen::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        rereadCurrentRacer();
+}
+
+// A box that still shows the stored value shows the value read now; a box the user has typed
+// into, emptied or left a blank in keeps its text and its insertion point.
+void CorrectionScreen::rereadCurrentRacer()
+{
+    struct Shown {
+        TextBox* box;
+        QString field;
+        QString stored;
+        QString text;
+        int cursor;
+    };
+    std::vector<Shown> shown;
+    auto note = [&](TextBox* box, const QString& field) {
+        shown.push_back({box, field, m_recordSet.displayText(field), box->text(), box->cursorPosition()});
+    };
+    note(m_touban, QStringLiteral("Touban"));
+    note(m_namae, QStringLiteral("Namae"));
+    for (const FieldControls& c : m_fields)
+        note(c.editBox, QString::fromLatin1(c.field));
+    if (!rereadKeepingRow(m_recordSet))
+        return;
+    for (const Shown& s : shown) {
+        if (s.text != s.stored) {
+            s.box->setText(s.text);
+            s.box->setCursorPosition(s.cursor);
+        }
     }
 }
 
@@ -146,6 +200,7 @@ void CorrectionScreen::openFieldEditor(int index)
     chosen.storedBox->show();
     App::focus(chosen.editBox);
     m_enterHint->show();
+    showNotice({});
     for (const FieldControls& c : m_fields)
         setColours(c.label, colours::blue, &c == &chosen ? kChosenLabel : colours::lightGreen);
     for (const FieldControls& c : m_fields) {
@@ -165,10 +220,16 @@ void CorrectionScreen::keepRefusedText(TextBox* box)
     box->setText(typed);
 }
 
+void CorrectionScreen::showNotice(const QString& text)
+{
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+}
+
 // CommitFieldValue. Enter stores into the current racer only: with no racer, after the last
 // racer has taken its value, or for a text that is no value (empty, blanks), nothing is stored.
 // A value the table refuses leaves the racer as stored and current, with the text still in the
-// box to be corrected.
+// box to be corrected. Whenever nothing is stored the notice says so.
 bool CorrectionScreen::commitFieldValue(TextBox* box, const char* field, int code)
 {
     if (code == kSpace) {
@@ -177,28 +238,47 @@ bool CorrectionScreen::commitFieldValue(TextBox* box, const char* field, int cod
     }
     if (code == kEnter) {
         const QString value = box->text().left(kStoredLength);
-        if (m_pastLast || !m_recordSet.hasCurrent() || isBlankOrEmpty(value))
+        if (!m_recordSet.hasCurrent()) {
+            showNotice(kNoRacer);
             return true;
+        }
+        if (m_pastLast) {
+            showNotice(kPastLast);
+            return true;
+        }
+        if (isBlankOrEmpty(value)) {
+            showNotice(kNoValue);
+            return true;
+        }
         const bool wasLast = m_recordSet.position() == m_recordSet.rowCount() - 1;
         m_recordSet.edit();
         m_recordSet.setField(QString::fromLatin1(field), value);
+        bool stored = true;
         if (wasLast) {
-            // Stay on the last racer, showing what it now holds.
-            if (!m_recordSet.store()) {
-                keepRefusedText(box);
-                return true;
-            }
-            m_pastLast = true;
+            stored = m_recordSet.store();
         } else {
             m_recordSet.moveNext();
-            if (m_recordSet.isPending()) {
-                keepRefusedText(box);
-                return true;
-            }
+            stored = !m_recordSet.isPending();
         }
+        if (!stored) {
+            showNotice(refusalText(value));
+            keepRefusedText(box);
+            return true;
+        }
+        // After the last racer it stays current, showing what it now holds.
+        m_pastLast = wasLast;
+        showNotice({});
         box->setText(kOneBlank);
         box->setCursorPosition(0);
         return true;
     }
     return code < '.' || code > '9';
+}
+
+QString CorrectionScreen::refusalText(const QString& value) const
+{
+    const QString held = repeatedTouban(m_recordSet);
+    if (!held.isEmpty())
+        return QStringLiteral("登番 %1 の選手はもう表にいます。保存していません").arg(held);
+    return QStringLiteral("「%1」は保存できません。直してから[ENTER]を押してください").arg(value.trimmed());
 }

@@ -24,6 +24,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Back in front, the screen shows the current racer as the table holds it now.
+    void changeEvent(QEvent* event) override;
 
 private:
     struct FieldControls {
@@ -37,12 +39,17 @@ private:
     bool commitFieldValue(TextBox* box, const char* field, int code);
     void showCurrentRacer();
     void keepRefusedText(TextBox* box);
+    // Says on the screen why Enter stored nothing; an empty text hides the notice.
+    void showNotice(const QString& text);
+    void rereadCurrentRacer();
+    QString refusalText(const QString& value) const;
 
     RecordSet m_recordSet;
     std::array<FieldControls, kFieldCount> m_fields{};
     TextBox* m_touban;
     TextBox* m_namae;
     QLabel* m_enterHint;
+    QLabel* m_notice;
     QPushButton* m_end;
     bool m_opened = false;
     // The last racer has taken its value: Enter stores nothing more until the user moves.

@@ -2,6 +2,7 @@
 
 #include "common/leading_number.h"
 #include "common/screens/app.h"
+#include "common/screens/notice.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"
 #include "db/record_set.h"
@@ -42,6 +43,7 @@ constexpr int kTouban = 0;
 constexpr int kNamae = 1;
 constexpr int kBoat = 10;
 constexpr double kHighestTouban = 9999;
+constexpr int kEscape = 27;
 
 struct LabelSpec {
     const char* name;
@@ -152,6 +154,10 @@ void MainRacerScreen::bindBoxes()
         connect(box, &QLineEdit::textEdited, this, [this, f](const QString& text) { typedInto(f, text); });
         if (f == kNamae) {
             box->onKeyPress = [this, box](int code) {
+                if (code == kEscape && hasRefusedRow()) {
+                    abandonRefusedRow();
+                    return true;
+                }
                 if (code != 13)
                     return false;
                 sendTab(box);
@@ -168,6 +174,7 @@ void MainRacerScreen::bindBoxes()
         } else {
             box->onKeyPress = [this, f](int code) { return numberKey(f, kBoxes[size_t(f)].lowerBound, code); };
         }
+        box->swallowsControlKeys = f != kNamae;
         if (spec.greenOnFocus)
             connect(box, &TextBox::gotFocus, this, [box] { setBackground(box, colours::lightGreen); });
         if (spec.greenOnFocus || f == kTouban)
@@ -175,6 +182,18 @@ void MainRacerScreen::bindBoxes()
     }
     connect(m_recordSet, &RecordSet::currentChanged, this, &MainRacerScreen::showCurrentRow);
     connect(m_recordSet, &RecordSet::rowsChanged, this, &MainRacerScreen::showCurrentRow);
+    // Once the refused row is stored (mended) or gone, its notice has nothing more to say.
+    connect(m_recordSet, &RecordSet::rowsChanged, this, [this] {
+        if (m_rowRefused && !m_recordSet->isPending()) {
+            m_rowRefused = false;
+            app().close(QLatin1String(kRepeatedNumberNotice));
+        }
+    });
+    // Closing the notice, by its button or its window, abandons the refused row.
+    connect(&app(), &App::screenClosed, this, [this](const QString& name) {
+        if (name == QLatin1String(kRepeatedNumberNotice) && !app().hasEnded() && hasRefusedRow())
+            abandonRefusedRow();
+    });
 }
 
 void MainRacerScreen::connectButtons()
@@ -257,6 +276,10 @@ void MainRacerScreen::clearBox(int field)
 
 bool MainRacerScreen::numberKey(int field, char16_t lowerBound, int code)
 {
+    if (code == kEscape && hasRefusedRow()) {
+        abandonRefusedRow();
+        return true;
+    }
     if (code == u' ') {
         clearBox(field);
         return true;
@@ -288,7 +311,54 @@ void MainRacerScreen::updateFocusFrames()
     m_frame1->setVisible(focused == m_send || focused == m_add);
 }
 
-void MainRacerScreen::refused() { app().platform().beep(); }
+void MainRacerScreen::refused()
+{
+    m_rowRefused = true;
+    const QString held = repeatedTouban(*m_recordSet);
+    auto* notice = held.isEmpty() ? nullptr : qobject_cast<Notice*>(app().open(QLatin1String(kRepeatedNumberNotice)));
+    if (!notice) {
+        app().platform().beep();
+        return;
+    }
+    notice->setMessage(
+        QStringLiteral("登番 %1 の選手はもう表にいます。\n[閉じる]か[Esc]で、この行を取り消します").arg(held));
+}
+
+bool MainRacerScreen::hasRefusedRow() const
+{
+    return m_rowRefused && m_recordSet->isPending();
+}
+
+void MainRacerScreen::abandonRefusedRow()
+{
+    m_rowRefused = false;
+    if (m_recordSet->isPending())
+        m_recordSet->cancelUpdate(); // the boxes show the current row as stored
+    app().close(QLatin1String(kRepeatedNumberNotice));
+}
+
+void MainRacerScreen::changeEvent(QEvent* event)
+{
+    Screen::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        rereadKeepingRow(*m_recordSet);
+}
+
+void MainRacerScreen::showEvent(QShowEvent* event)
+{
+    Screen::showEvent(event);
+    rereadKeepingRow(*m_recordSet);
+}
+
+void MainRacerScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && hasRefusedRow()) {
+        abandonRefusedRow();
+        event->accept();
+        return;
+    }
+    Screen::keyPressEvent(event);
+}
 
 bool MainRacerScreen::moveToNextRow()
 {
@@ -306,8 +376,10 @@ bool MainRacerScreen::moveToNextRow()
 
 void MainRacerScreen::commitRacerRow()
 {
-    moveToNextRow();
-    App::focus(m_boxes[kTouban]);
+    if (moveToNextRow() || !app().screen(QLatin1String(kRepeatedNumberNotice)))
+        App::focus(m_boxes[kTouban]);
+    else
+        m_boxes[kTouban]->setFocus(); // the notice keeps the keyboard until it closes
 }
 
 void MainRacerScreen::addRacer()

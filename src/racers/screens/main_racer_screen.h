@@ -11,6 +11,9 @@ class QPushButton;
 class RecordSet;
 class TextBox;
 
+// The notice that a racer row was refused because another racer holds its registration number.
+inline constexpr const char* kRepeatedNumberNotice = "Form33";
+
 // Form2 "MAIN": one racer row at a time in eleven boxes bound to the main record set, which the
 // import, the sort and the dialogs use; the hub of the racer table's operations.
 class MainRacerScreen : public Screen {
@@ -27,6 +30,12 @@ public:
     void addRacer();
     void commitRacerRow();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // Back in front, the screen shows the current racer as the table holds it now.
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildControls();
     void bindBoxes();
@@ -40,7 +49,12 @@ private:
     // Moves on to the next row; past the end the last row stays shown. A refused row beeps and
     // stays in the boxes as typed.
     bool moveToNextRow();
+    // A row the table refused: a number another racer holds opens the notice (which beeps), any
+    // other refusal beeps.
     void refused();
+    // Drops the refused row and shows the table as stored; closes the notice.
+    void abandonRefusedRow();
+    bool hasRefusedRow() const;
 
     RecordSet* m_recordSet;
     std::array<TextBox*, 11> m_boxes{};
@@ -62,4 +76,6 @@ private:
     QPushButton* m_back = nullptr; // Command4
     QPushButton* m_send = nullptr; // Command5
     QPushButton* m_usage = nullptr; // Command6
+    // The row in the boxes was refused and is still to be mended or abandoned.
+    bool m_rowRefused = false;
 };

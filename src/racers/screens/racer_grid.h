@@ -17,6 +17,7 @@ public:
     EditableRecordSetModel* racerModel() const { return m_model; }
     // Puts the text of the cell being edited into the current row and closes its editor.
     void commitOpenEditor();
+    bool hasOpenEditor() const { return !m_editor.isNull(); }
 
 signals:
     // The table refused the row being left: the grid stays on it.

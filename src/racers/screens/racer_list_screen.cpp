@@ -4,6 +4,7 @@
 #include "common/screens/widgets.h"
 #include "db/editable_record_set_model.h"
 #include "racers/csv_file.h"
+#include "racers/racer_table.h"
 #include "racers/screens/arrow_data_control.h"
 #include "racers/screens/racer_grid.h"
 
@@ -100,6 +101,14 @@ void RacerListScreen::setUp()
         m_opened = true;
         App::focus(m_grid);
     }
+}
+
+void RacerListScreen::changeEvent(QEvent* event)
+{
+    Screen::changeEvent(event);
+    // A cell being edited, or a row not yet stored, stays as the user left it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_grid->hasOpenEditor())
+        rereadKeepingRow(m_recordSet);
 }
 
 void RacerListScreen::applyColumnWidths()

@@ -20,6 +20,10 @@ public:
 
     RecordSet& recordSet() { return m_recordSet; }
 
+protected:
+    // Back in front, the grid shows the rows as the table holds them now.
+    void changeEvent(QEvent* event) override;
+
 private:
     void makeCsvFile();
     void closeList();

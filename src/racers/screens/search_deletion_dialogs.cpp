@@ -24,6 +24,7 @@ SearchDialog::SearchDialog(App& app) : Screen(app, QStringLiteral("Form4"))
               colours::darkRed, colours::lightOrange, 14.25);
     m_box = makeTextBox(this, QStringLiteral("txtTou"), 840, 960, 3495, 630, colours::black, colours::lightCyan, 26.25);
     m_box->onKeyPress = [this](int code) { return findRacer(code); };
+    m_box->swallowsControlKeys = true;
     connect(m_box, &QLineEdit::textChanged, this, &SearchDialog::searchBoxChanged);
     auto* end = makeButton(this, QStringLiteral("Command1"), QStringLiteral("END(&X)"), 4560, 1920, 1215, 495);
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
