@@ -3,7 +3,7 @@
 # yet or a file the build reads has changed, come or gone since the last good build; puts the
 # empty database that comes with the program into the data root when the data root holds none.
 set -euo pipefail
-cd "$(dirname "$0")"
+case $0 in */*) cd "${0%/*}" ;; esac
 . scripts/build_stamp.sh
 build_is_current || scripts/setup.sh
 . scripts/seed_database.sh build
