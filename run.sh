@@ -1,13 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds, installs the database file that comes with the program, and starts it.
+# Starts the program on the current display. Sets up and builds first only when there is no build
+# yet or a file the build reads has changed, come or gone since the last good build; puts the
+# empty database that comes with the program into the data root when the data root holds none.
 set -euo pipefail
-cd "$(dirname "$0")"
-scripts/setup.sh
-
-root="${XDG_DATA_HOME:-$HOME/.local/share}/Lunoreth"
-mkdir -p "$root"
-if [ ! -e "$root/Ban.mdb" ] && [ ! -e "$root/Corvaline/Ban.mdb" ]; then
-  mkdir -p "$root/Corvaline"
-  cp build/Ban.mdb "$root/Corvaline/Ban.mdb"
-fi
+case $0 in */*) cd "${0%/*}" ;; esac
+. scripts/build_stamp.sh
+build_is_current || scripts/setup.sh
+. scripts/seed_database.sh build
 exec build/corvaline

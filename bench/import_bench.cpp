@@ -2,6 +2,7 @@
 // real database file.
 #include "db/record_set.h"
 #include "racers/import.h"
+#include "support/real_cards.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,12 +14,16 @@ namespace {
 
 void importLargestBlock(benchmark::State& state)
 {
+    if (!hasRealCard(QStringLiteral("B240103.TXT"))) {
+        state.SkipWithError(missingRealCardMessage(QStringLiteral("B240103.TXT")).constData());
+        return;
+    }
     QTemporaryDir dir;
     const QString db = dir.filePath("Ban.mdb");
     QFile::copy(QStringLiteral(EMPTY_DATABASE), db);
     QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QString card = dir.filePath("Ban.txt");
-    QFile::copy(QStringLiteral(CARDS_DIR "/B240103.TXT"), card);
+    QFile::copy(realCardPath(QStringLiteral("B240103.TXT")), card);
     RecordSet rs;
     if (!rs.open(db)) {
         state.SkipWithError("cannot open the database");

@@ -6,6 +6,7 @@
 #include "common/state.h"
 #include "db/record_set.h"
 #include "racers/import.h"
+#include "support/real_cards.h"
 #include "transfer/ability_file.h"
 #include "transfer/adjustments.h"
 #include "transfer/card_table.h"
@@ -29,7 +30,7 @@ struct RaceDay {
         QDir(dir.path()).mkpath(QStringLiteral("ZiZeziZedo/Suminoe(12)"));
         QFile::copy(QStringLiteral(EMPTY_DATABASE), paths.database());
         QFile::setPermissions(paths.database(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QFile::copy(QStringLiteral(CARDS_DIR "/B240520.TXT"), paths.raceCard());
+        QFile::copy(realCardPath(QStringLiteral("B240520.TXT")), paths.raceCard());
         QFile csv(paths.csvFile());
         csv.open(QIODevice::WriteOnly);
         csv.write(QByteArray(44 * 60, 'x'));
@@ -42,6 +43,10 @@ struct RaceDay {
 
 void sendAbilityFile(benchmark::State& state)
 {
+    if (!hasRealCard(QStringLiteral("B240520.TXT"))) {
+        state.SkipWithError(missingRealCardMessage(QStringLiteral("B240520.TXT")).constData());
+        return;
+    }
     RaceDay day;
     if (!day.ready) {
         state.SkipWithError("cannot import the card");
@@ -60,6 +65,10 @@ BENCHMARK(sendAbilityFile)->Unit(benchmark::kMillisecond);
 
 void saveDay(benchmark::State& state)
 {
+    if (!hasRealCard(QStringLiteral("B240520.TXT"))) {
+        state.SkipWithError(missingRealCardMessage(QStringLiteral("B240520.TXT")).constData());
+        return;
+    }
     RaceDay day;
     if (!day.ready) {
         state.SkipWithError("cannot import the card");

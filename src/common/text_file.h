@@ -5,7 +5,7 @@
 
 #include <optional>
 
-// Reads a code page 932 text file item by item, as the delimited read does: blanks that lead an
+// Reads a code page 932 text file as a list of comma-delimited items: blanks that lead an
 // item are skipped, and a comma or the end of a line ends it. No result when the file cannot
 // be read.
 std::optional<QStringList> readDelimitedItems(const QString& path);

@@ -396,7 +396,7 @@ bool RecordSet::store()
 bool RecordSet::storePending()
 {
     const bool adding = m_mode == Mode::AddNew;
-    // An edit writes only the fields that were set, so that changes another data control made
+    // An edit writes only the fields that were set, so that changes another screen's record set made
     // to the row's other fields since this one read it are kept.
     std::vector<int> fields;
     for (int f = 0; f < kRacerFieldCount; ++f) {

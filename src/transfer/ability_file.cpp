@@ -69,7 +69,7 @@ AbilityFileResult readAbilityFile(const QString& path, AbilityRows& buffer)
 {
     clearCells(buffer);
     QFile file(path);
-    // Opened as the writes open it, so a missing file is created empty; a file that may only be
+    // Opened read-write, so that reading a missing file creates it empty; a file that may only be
     // read is still shown.
     bool opened = file.open(QIODevice::ReadWrite);
     if (!opened && QFileInfo::exists(path))

@@ -5,6 +5,7 @@
 #include "common/screens/app.h"
 #include "common/screens/registry.h"
 #include "common/screens/screen.h"
+#include "support/real_cards.h"
 #include "support/test_support.h"
 #include "support/tmpfs.h"
 
@@ -56,15 +57,27 @@ QString integrity(const QString& db)
     return queryRows(db, QStringLiteral("PRAGMA integrity_check")).join(u'\n');
 }
 
+// The cards the road imports, each giving venue 12 its 44 racers: the real card of the day where
+// it lies beside the repository, and a made-up card of the same layout always.
+const QString kRealCard = QStringLiteral("B240520.TXT");
+
+void addCardRows()
+{
+    QTest::addColumn<QString>("cardPath");
+    QTest::addColumn<bool>("realCard");
+    QTest::newRow("real card") << realCardPath(kRealCard) << true;
+    QTest::newRow("hand-made card") << handMadeCardPath(QStringLiteral("race_day.txt")) << false;
+}
+
 // A data root as the user leaves it after a race day: the database with a few racers, the card,
 // the venue folder, the CSV and the ability file of that day.
-bool prepareRoot(const QString& root)
+bool prepareRoot(const QString& root, const QString& cardPath)
 {
     return QFile::copy(QStringLiteral(EMPTY_DATABASE), root + QStringLiteral("/Ban.mdb")) &&
            execSql(root + QStringLiteral("/Ban.mdb"),
                    QStringLiteral("INSERT INTO Sensyu (Touban, Namae, WT, Gen) VALUES (4001, '前日一', 50, 6.1), "
                                   "(4002, '前日二', 51, 5.2), (4003, '前日三', 52, 4.3)")) &&
-           writeFile(root + QStringLiteral("/ZiZeziZedo/Ban.txt"), readFileBytes(QStringLiteral(CARDS_DIR "/B240520.TXT"))) &&
+           writeFile(root + QStringLiteral("/ZiZeziZedo/Ban.txt"), readFileBytes(cardPath)) &&
            QDir().mkpath(root + u'/' + kVenueFolder) &&
            writeFile(root + QStringLiteral("/Ban10.csv"), QByteArray("4001,\"x\",50\r\n\r\n")) &&
            writeFile(root + QStringLiteral("/Nouriyoku.Text"), randomBytes(8960, 7));
@@ -154,19 +167,30 @@ private slots:
     // was not written, the send says so on a read-only root, and every file stays as it was.
     void faultedRootFromTheStart_data()
     {
+        QTest::addColumn<QString>("cardPath");
+        QTest::addColumn<bool>("realCard");
         QTest::addColumn<bool>("readOnly");
-        QTest::newRow("read-only") << true;
-        QTest::newRow("disk full") << false;
+        for (const bool readOnly : {true, false}) {
+            const QString prefix = readOnly ? QStringLiteral("read-only, ") : QStringLiteral("disk full, ");
+            QTest::newRow(qPrintable(prefix + QStringLiteral("real card")))
+                << realCardPath(kRealCard) << true << readOnly;
+            QTest::newRow(qPrintable(prefix + QStringLiteral("hand-made card")))
+                << handMadeCardPath(QStringLiteral("race_day.txt")) << false << readOnly;
+        }
     }
     void faultedRootFromTheStart()
     {
+        QFETCH(QString, cardPath);
+        QFETCH(bool, realCard);
         QFETCH(bool, readOnly);
+        if (realCard)
+            SKIP_WITHOUT_REAL_CARD(kRealCard);
         QTemporaryDir dir;
         const QString root = dir.path() + QStringLiteral("/root");
         Tmpfs fs(root, QStringLiteral("2m"));
         if (!fs.mounted())
             QSKIP("mounting a tmpfs is not allowed here");
-        QVERIFY(prepareRoot(root));
+        QVERIFY(prepareRoot(root, cardPath));
         QVERIFY(readOnly ? fs.makeReadOnly() : fs.fill());
         auto before = snapshot(root);
         const QString db = root + QStringLiteral("/Ban.mdb");
@@ -218,13 +242,17 @@ private slots:
     void faultedRootAtTheSave_data() { faultedRootFromTheStart_data(); }
     void faultedRootAtTheSave()
     {
+        QFETCH(QString, cardPath);
+        QFETCH(bool, realCard);
         QFETCH(bool, readOnly);
+        if (realCard)
+            SKIP_WITHOUT_REAL_CARD(kRealCard);
         QTemporaryDir dir;
         const QString root = dir.path() + QStringLiteral("/root");
         Tmpfs fs(root, QStringLiteral("2m"));
         if (!fs.mounted())
             QSKIP("mounting a tmpfs is not allowed here");
-        QVERIFY(prepareRoot(root));
+        QVERIFY(prepareRoot(root, cardPath));
         const QString db = root + QStringLiteral("/Ban.mdb");
         {
             App app(root, platform);
@@ -254,11 +282,16 @@ private slots:
 
     // Another program writes to Ban.mdb in a loop while the import runs: the import ends, and the
     // table is either the old one or the card's, never a mix.
+    void databaseHeldByAnotherWriter_data() { addCardRows(); }
     void databaseHeldByAnotherWriter()
     {
+        QFETCH(QString, cardPath);
+        QFETCH(bool, realCard);
+        if (realCard)
+            SKIP_WITHOUT_REAL_CARD(kRealCard);
         TempRoot temp;
         const QString root = temp.path();
-        QVERIFY(prepareRoot(root));
+        QVERIFY(prepareRoot(root, cardPath));
         const QString db = root + QStringLiteral("/Ban.mdb");
 
         // Each round holds the write lock for 0.3 s, about 12 s in all.
@@ -305,11 +338,16 @@ private slots:
 
     // A Ban.mdb of random bytes: the screens stay usable, the import and the list leave the
     // file's bytes as they were.
+    void corruptDatabase_data() { addCardRows(); }
     void corruptDatabase()
     {
+        QFETCH(QString, cardPath);
+        QFETCH(bool, realCard);
+        if (realCard)
+            SKIP_WITHOUT_REAL_CARD(kRealCard);
         TempRoot temp;
         const QString root = temp.path();
-        QVERIFY(prepareRoot(root));
+        QVERIFY(prepareRoot(root, cardPath));
         const QString db = root + QStringLiteral("/Ban.mdb");
         QVERIFY(writeFile(db, randomBytes(64 * 1024, 11)));
         const QByteArray before = readFileBytes(db);
@@ -336,7 +374,7 @@ private slots:
     {
         TempRoot temp;
         const QString root = temp.path();
-        QVERIFY(prepareRoot(root));
+        QVERIFY(prepareRoot(root, handMadeCardPath(QStringLiteral("race_day.txt"))));
         QVERIFY(writeFile(root + QStringLiteral("/ZiZeziZedo/Ban.txt"), randomBytes(200 * 1024, 13)));
         const QString db = root + QStringLiteral("/Ban.mdb");
         {

@@ -1,12 +1,14 @@
 // One whole race day walked through the screens only, as a user does it: start on a fresh data
-// root, accept the terms, choose a venue, import the real card, correct, add a racer, write the
-// CSV, choose a rate format, adjust, send, save; then a second run restores that day.
+// root, accept the terms, choose a venue, import the card, correct, add a racer, write the CSV,
+// choose a rate format, adjust, send, save; then a second run restores that day. Once with the
+// real card of that day, once with a made-up card of the same layout.
 
 #include "common/cp932.h"
 #include "common/screens/app.h"
 #include "common/screens/registry.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
+#include "support/real_cards.h"
 #include "support/test_support.h"
 
 #include <QLineEdit>
@@ -52,7 +54,6 @@ float recordValue(const QByteArray& file, int record)
 
 class RaceDayTest : public QObject {
     Q_OBJECT
-    TempRoot root;
 
     // The racer lines of venue 12's block, as a person reads the card: registration number,
     // name and the figures in their columns.
@@ -61,9 +62,9 @@ class RaceDayTest : public QObject {
         QString name;
         double wt, gen, genP, touti, toutiP, motor, boat;
     };
-    QList<CardRacer> readVenue12() const
+    static QList<CardRacer> readVenue12(const QByteArray& cardBytes)
     {
-        const QString text = Cp932::decode(readFileBytes(QStringLiteral(CARDS_DIR "/B240520.TXT")));
+        const QString text = Cp932::decode(cardBytes);
         QList<CardRacer> racers;
         bool in = false;
         for (const QString& line : text.split(QStringLiteral("\r\n"))) {
@@ -92,10 +93,23 @@ class RaceDayTest : public QObject {
     }
 
 private slots:
+    void wholeRaceDayThenRestore_data()
+    {
+        QTest::addColumn<QString>("cardPath");
+        QTest::addColumn<bool>("real");
+        QTest::newRow("real card B240520") << realCardPath(QStringLiteral("B240520.TXT")) << true;
+        QTest::newRow("hand-made card") << handMadeCardPath(QStringLiteral("race_day.txt")) << false;
+    }
     void wholeRaceDayThenRestore()
     {
-        const QList<CardRacer> card = readVenue12();
+        QFETCH(QString, cardPath);
+        QFETCH(bool, real);
+        if (real)
+            SKIP_WITHOUT_REAL_CARD(QStringLiteral("B240520.TXT"));
+        const QByteArray cardBytes = readFileBytes(cardPath);
+        const QList<CardRacer> card = readVenue12(cardBytes);
         QCOMPARE(card.size(), 44);
+        TempRoot root;
         QVERIFY(root.installDatabase(QStringLiteral("Corvaline/Ban.mdb")));
 
         // ---- First run: the road of one race day.
@@ -109,7 +123,7 @@ private slots:
             QVERIFY(root.exists(QStringLiteral("Ban.mdb")));
             QVERIFY(!root.exists(QStringLiteral("Corvaline/Ban.mdb")));
             // The user puts the day's card into the data folder.
-            QVERIFY(root.write(QStringLiteral("ZiZeziZedo/Ban.txt"), readFileBytes(QStringLiteral(CARDS_DIR "/B240520.TXT"))));
+            QVERIFY(root.write(QStringLiteral("ZiZeziZedo/Ban.txt"), cardBytes));
 
             Screen* terms = app.screen(QStringLiteral("Kyodaku"));
             QVERIFY(terms && QTest::qWaitForWindowActive(terms));

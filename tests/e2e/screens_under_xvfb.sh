@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Starts the program with ./run.sh on a fresh data root under Xvfb, walks the first screens of a race
-# day with xdotool (terms, menu, venue map, main screen, import) and takes a screenshot of each into
-# <build>/screenshots/. Fails when the program stops on the way or a screen does not change.
-# Usage: screens_under_xvfb.sh [build folder]   (the repository's build/ when not given)
+# Starts the built program as run.sh does (the empty database seeded into a fresh data root, then
+# the executable) under Xvfb, walks the first screens of a race day with xdotool (terms, menu,
+# venue map, main screen, import of a card whose venue 12 holds 44 racers) and takes a screenshot
+# of each into <build>/screenshots/<card>/. Fails when the program stops on the way or a screen
+# does not change. Never installs or builds anything. Ends with status 77 (skipped) when the card
+# is not there.
+# Usage: screens_under_xvfb.sh <build folder> <race card>
 set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$(cd "${1:-$repo/build}" && pwd)"
-card="$(dirname "$0")/../../../shared/cards/B240520.TXT"
-shots="$build/screenshots"
+build="$(cd "$1" && pwd)"
+card="$2"
+if [ ! -f "$card" ]; then
+  echo "SKIP: needs the race card $(basename "$card") in $(realpath -m "$(dirname "$card")"), which is not there"
+  exit 77
+fi
+[ -x "$build/corvaline" ] && [ -f "$build/Ban.mdb" ] || { echo "FAIL: no built program in $build" >&2; exit 1; }
+card_name="$(basename "$card")"
+shots="$build/screenshots/${card_name%.*}"
 mkdir -p "$shots"
 rm -f "$shots"/*.png
 
@@ -34,22 +43,22 @@ fail() {
   exit 1
 }
 
-# A display nobody uses.
-display=99
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-export DISPLAY=":$display"
-for _ in $(seq 50); do xdotool getdisplaygeometry > /dev/null 2>&1 && break; sleep 0.1; done
-xdotool getdisplaygeometry > /dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
+for _ in $(seq 100); do [ -s "$work/display" ] && break; kill -0 "$xvfb_pid" 2>/dev/null || break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+export DISPLAY=":$(head -1 "$work/display")"
+xdotool getdisplaygeometry > /dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
 
-# A fresh data root with the real card in its data folder.
+# A fresh data root with the card in its data folder.
 export XDG_DATA_HOME="$work/data"
 mkdir -p "$XDG_DATA_HOME/Lunoreth/ZiZeziZedo"
 cp "$card" "$XDG_DATA_HOME/Lunoreth/ZiZeziZedo/Ban.txt"
 
 unset QT_QPA_PLATFORM
-"$repo/run.sh" > "$work/app.log" 2>&1 &
+"$repo/scripts/seed_database.sh" "$build"
+"$build/corvaline" > "$work/app.log" 2>&1 &
 app_pid=$!
 
 running() { kill -0 "$app_pid" 2>/dev/null; }

@@ -1,6 +1,7 @@
 #include "common/cp932.h"
 #include "db/record_set.h"
 #include "racers/import.h"
+#include "support/real_cards.h"
 #include "support/test_support.h"
 
 #include <QElapsedTimer>
@@ -25,7 +26,7 @@ const char* const kAllFields = "SELECT Touban, Namae, WT, Gen, GenP, Kin, KinP, 
                                "FROM Sensyu ORDER BY Id";
 
 QByteArray handMade(const QString& name) { return readFileBytes(QStringLiteral(TEST_DATA_DIR "/cards/") + name); }
-QByteArray realCard(const QString& name) { return readFileBytes(QStringLiteral(CARDS_DIR "/") + name); }
+QByteArray realCard(const QString& name) { return readFileBytes(realCardPath(name)); }
 QByteArray cp932(const QString& text) { return Cp932::encode(text).value_or(QByteArray("<unencodable>")); }
 
 // A racer line laid out as the real card does.
@@ -197,6 +198,57 @@ private slots:
         QCOMPARE(touban(), QStringList());
     }
 
+    // The made-up race day: a venue of six racers, a held venue whose block holds no race, and
+    // venue 12 whose 72 racer lines hold 44 different racers.
+    void everyVenueOfTheHandMadeRaceDay_data()
+    {
+        QTest::addColumn<QString>("venue");
+        QTest::addColumn<ImportResult>("result");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("venue 23") << "23" << ImportResult::Imported << 6;
+        QTest::newRow("venue 01, a block without races") << "01" << ImportResult::Imported << 0;
+        QTest::newRow("venue 12") << "12" << ImportResult::Imported << 44;
+        QTest::newRow("venue 03, not held") << "03" << ImportResult::NotHeld << 0;
+    }
+    void everyVenueOfTheHandMadeRaceDay()
+    {
+        QFETCH(QString, venue);
+        QFETCH(ImportResult, result);
+        QFETCH(int, rows);
+        QCOMPARE(runImport(handMade("race_day.txt"), venue), result);
+        const QStringList t = touban();
+        QCOMPARE(t.size(), rows);
+        QVERIFY(isAscending(t));
+        QCOMPARE(queryRows(db(), "SELECT count(*) FROM Sensyu WHERE Kin = 0 AND KinP = 0 AND length(Namae) = 4"),
+                 QStringList{QString::number(rows)});
+    }
+
+    // Figures as a person reads them off the made-up card: the 10.00 and 100.00 columns, the
+    // code page's own characters, a newcomer's empty figures, and a racer's first entry of two.
+    void handMadeRacersAsTheCardShowsThem_data()
+    {
+        QTest::addColumn<int>("racer");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("ordinary line, first of two entries")
+            << 4943 << "4943|青木　太|56.0|2.96|36.26|0.0|0.0|1.11|30.69|32.45|47.7";
+        QTest::newRow("髙 (FB FC)") << 5084 << "5084|髙野　司|47.0|5.83|41.35|0.0|0.0|2.15|54.13|21.06|35.6";
+        QTest::newRow("① (87 40)") << 3160 << "3160|①木　勇|58.0|7.52|12.6|0.0|0.0|5.14|64.65|57.52|38.46";
+        QTest::newRow("national 2-rate 10.00") << 4923 << "4923|加藤　誠|57.0|7.04|10.0|0.0|0.0|7.56|59.5|25.71|31.42";
+        QTest::newRow("local 2-rate 10.00") << 3931 << "3931|岡田一郎|57.0|6.83|60.16|0.0|0.0|5.5|10.0|18.7|56.72";
+        QTest::newRow("local 2-rate 100.00") << 3150 << "3150|佐藤　光|53.0|6.6|33.19|0.0|0.0|7.16|100.0|52.1|40.17";
+        QTest::newRow("motor 2-rate 100.00") << 3035 << "3035|田中　司|46.0|4.03|55.71|0.0|0.0|2.18|29.56|100.0|11.95";
+        QTest::newRow("boat 2-rate 100.00") << 5014 << "5014|宮本　亮|51.0|6.97|54.07|0.0|0.0|8.17|55.63|57.56|100.0";
+        QTest::newRow("newcomer") << 4736 << "4736|上野　翔|55.0|0.0|0.0|0.0|0.0|4.88|40.34|42.73|23.91";
+    }
+    void handMadeRacersAsTheCardShowsThem()
+    {
+        QFETCH(int, racer);
+        QFETCH(QString, row);
+        QCOMPARE(runImport(handMade("race_day.txt"), "12"), ImportResult::Imported);
+        QCOMPARE(queryRows(db(), QString::fromLatin1(kAllFields).replace("ORDER BY", "WHERE Touban = %1 ORDER BY").arg(racer)),
+                 QStringList{row});
+    }
+
     // Every venue held on the two real cards; the counts are the different registration
     // numbers of each block's 72 racer lines.
     void everyVenueOfTheRealCards_data()
@@ -206,6 +258,8 @@ private slots:
         QTest::addColumn<int>("rows");
         const QString may = "B240520.TXT";
         const QString jan = "B240103.TXT";
+        SKIP_WITHOUT_REAL_CARD(may);
+        SKIP_WITHOUT_REAL_CARD(jan);
         const QList<std::pair<const char*, int>> mayVenues{{"23", 42}, {"21", 44}, {"20", 45}, {"19", 44}, {"17", 45},
                                                            {"16", 44}, {"15", 46}, {"13", 43}, {"12", 44}, {"09", 45},
                                                            {"08", 43}, {"07", 44}, {"06", 42}, {"03", 46}};
@@ -233,6 +287,7 @@ private slots:
 
     void venueMissingFromTheRealCardIsNotHeld()
     {
+        SKIP_WITHOUT_REAL_CARD("B240520.TXT");
         QCOMPARE(runImport(realCard("B240520.TXT"), "01"), ImportResult::NotHeld);
         QCOMPARE(touban(), QStringList());
     }
@@ -244,6 +299,8 @@ private slots:
         QTest::addColumn<QString>("venue");
         QTest::addColumn<int>("racer");
         QTest::addColumn<QString>("row");
+        SKIP_WITHOUT_REAL_CARD("B240520.TXT");
+        SKIP_WITHOUT_REAL_CARD("B240103.TXT");
         QTest::newRow("ordinary line") << "B240520.TXT" << "23" << 4402
                                        << "4402|乙藤智史|55.0|6.01|38.79|0.0|0.0|5.54|45.83|23.38|32.43";
         QTest::newRow("boat 2-rate 100.00") << "B240520.TXT" << "03" << 4943

@@ -5,6 +5,7 @@
 #include "db/record_set.h"
 #include "racers/screens/data_control.h"
 #include "support/insert_text.h"
+#include "support/real_cards.h"
 #include "support/test_support.h"
 
 #include <QElapsedTimer>
@@ -182,7 +183,8 @@ private slots:
 
     void importOfARealVenueShowsItsFigures()
     {
-        QVERIFY(root->write("ZiZeziZedo/Ban.txt", readFileBytes(CARDS_DIR "/B240520.TXT")));
+        SKIP_WITHOUT_REAL_CARD("B240520.TXT");
+        QVERIFY(root->write("ZiZeziZedo/Ban.txt", readFileBytes(realCardPath("B240520.TXT"))));
         Screen* s = openMain();
         app->state.venueCode = "03";
         click(control<QWidget>(s, "Command1"));
@@ -190,6 +192,18 @@ private slots:
         app->mainRecordSet()->seek(4943);
         QCOMPARE(boxTexts(s), (QStringList{"4943", "八木治樹", "54", "5.58", "33.33", "0", "0", "5", "34.29",
                                            "42.86", "100"}));
+    }
+
+    void importOfAHandMadeVenueShowsItsFigures()
+    {
+        QVERIFY(root->write("ZiZeziZedo/Ban.txt", handMade("race_day.txt")));
+        Screen* s = openMain();
+        app->state.venueCode = "12";
+        click(control<QWidget>(s, "Command1"));
+        QCOMPARE(touban().size(), 44);
+        app->mainRecordSet()->seek(5014);
+        QCOMPARE(boxTexts(s), (QStringList{"5014", "宮本　亮", "51", "6.97", "54.07", "0", "0", "8.17", "55.63",
+                                           "57.56", "100"}));
     }
 
     void missingCardEmptiesTheTableAndShowsTheNotice()

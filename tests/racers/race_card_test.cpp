@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(marker, after);
     }
 
-    // Indented racer lines lose their blanks in the delimited read and count; a tab, an
+    // Indented racer lines lose their blanks when the card is split into items and count; a tab, an
     // ideographic space or boats 0 and 7 make no racer line.
     void indentedLinesCountOthersDoNot()
     {

@@ -1,4 +1,5 @@
 #include "racer_list_fixture.h"
+#include "support/real_cards.h"
 
 
 #include <QLineEdit>
@@ -42,7 +43,8 @@ private slots:
 
     void theRealCardsRacersAreWrittenByteForByte()
     {
-        const QList<QStringList> racers = cardRacers(QStringLiteral(CARDS_DIR "/B240520.TXT"), "23");
+        SKIP_WITHOUT_REAL_CARD("B240520.TXT");
+        const QList<QStringList> racers = cardRacers(realCardPath("B240520.TXT"), "23");
         QCOMPARE(racers.size(), 42);
         QVERIFY(insertRacers(db(), racers));
         openList();
@@ -50,6 +52,22 @@ private slots:
         pressCsvButton();
         const QByteArray expected = readFileBytes(QStringLiteral(TEST_DATA_DIR "/racers/Ban10_B240520_venue23.csv"));
         QVERIFY(!expected.isEmpty());
+        QCOMPARE(csv(), expected);
+        QCOMPARE(app->state.csvMade, 1);
+        QCOMPARE(text1(), Cp932::decode(expected).chopped(2).replace("\r\n", "\n"));
+        QVERIFY(!notice()->isVisible());
+    }
+
+    // The made-up card's venue 12: names with 髙 and ①, figures of every width.
+    void aHandMadeCardsRacersAreWrittenByteForByte()
+    {
+        const QList<QStringList> racers = cardRacers(handMadeCardPath("race_day.txt"), "12");
+        QCOMPARE(racers.size(), 44);
+        QVERIFY(insertRacers(db(), racers));
+        openList();
+        pressCsvButton();
+        const QByteArray expected = readFileBytes(QStringLiteral(TEST_DATA_DIR "/racers/Ban10_race_day_venue12.csv"));
+        QVERIFY(expected.contains("\xFB\xFC") && expected.contains("\x87\x40"));
         QCOMPARE(csv(), expected);
         QCOMPARE(app->state.csvMade, 1);
         QCOMPARE(text1(), Cp932::decode(expected).chopped(2).replace("\r\n", "\n"));

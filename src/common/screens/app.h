@@ -45,7 +45,7 @@ public:
     void hide(const QString& formName);
     // Closes and destroys a screen; the next opening creates it afresh.
     void close(const QString& formName);
-    // Shows, raises and activates a window, as the forms toolkit does when it shows a form.
+    // Shows, raises and activates a window, so that it has the keyboard also without a window manager.
     static void present(QWidget* window);
     // Gives a control the focus, activating its window first.
     static void focus(QWidget* control);
@@ -54,7 +54,7 @@ public:
     void endProgram();
     bool hasEnded() const { return m_ended; }
 
-    // The main racer screen's data control, which the import, the sort and the dialogs use.
+    // The main racer screen's record set, which the import, the sort and the dialogs work through.
     RecordSet* mainRecordSet() const { return m_mainRecordSet; }
     void setMainRecordSet(RecordSet* recordSet) { m_mainRecordSet = recordSet; }
 

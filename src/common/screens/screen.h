@@ -18,7 +18,7 @@ public:
 
 protected:
     void setMaximisedScreen(bool on) { m_maximised = on; }
-    // Places the window (twips, as the forms give it) on the desktop.
+    // Places the window on the desktop; place and size in twips.
     void placeWindow(int left, int top, int width, int height);
     App& app() const { return m_app; }
 

@@ -210,7 +210,7 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
     b->setObjectName(name);
     b->setAutoDefault(true);
     b->setFocusPolicy(Qt::StrongFocus);
-    // The stand-in fonts run wider than the forms' own: shrink a caption until it fits its button,
+    // A font standing in for ＭＳ Ｐゴシック may run wider than it: shrink a caption until it fits,
     // so that no caption is cut off.
     QString shown = caption;
     shown.remove(QLatin1Char('&'));

@@ -103,10 +103,9 @@ QLabel* makeRectangle(QWidget* parent, const QString& name, int left, int top, i
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
                         int height, double points = 14.25);
 
-// The key press of a text box as the forms toolkit reports it: the character code of a key that
-// types a character (Enter 13, Backspace 8, Escape 27, Ctrl+V 22, others their character). A
-// handler that returns true swallows the key. Keys that type no character (arrows, Delete, Tab)
-// pass unseen.
+// The key press of a text box as its handler sees it: the character code of a key that types a
+// character (Enter 13, Backspace 8, Escape 27, Ctrl+V 22, others their character). A handler that
+// returns true swallows the key. Keys that type no character (arrows, Delete, Tab) pass unseen.
 using KeyPressHandler = std::function<bool(int code)>;
 int keyPressCode(const class QKeyEvent* event);
 

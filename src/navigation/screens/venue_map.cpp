@@ -59,7 +59,7 @@ void VenueMap::chooseVenue(const Venue& venue)
     a.state.venueCode = QString::fromLatin1(venue.code);
     const QString folder = a.paths.venueFolder(venue.folder);
     if (!QFileInfo::exists(folder)) {
-        // Clicks that arrived meanwhile are handled first, as the forms toolkit does.
+        // Clicks that arrived meanwhile are handled first; one of them may close this screen or end the run.
         QPointer<VenueMap> self(this);
         a.platform().letEventsRun();
         if (!self || a.hasEnded())

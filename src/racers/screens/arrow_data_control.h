@@ -8,7 +8,7 @@ class QLabel;
 class QToolButton;
 class RecordSet;
 
-// The data control as its screens show it: a caption between the arrows to the first, previous,
+// A screen's navigator over its record set: a caption between the arrows to the first, previous,
 // next and last row. The arrows never take the focus, so a box being typed into keeps it. The
 // next arrow stays on the last row, and the previous arrow on the first.
 class ArrowDataControl : public QFrame {

@@ -5,7 +5,7 @@
 class QLabel;
 class QToolButton;
 
-// The data control as the screens show it: a caption between the arrow buttons that move to the
+// A screen's navigator over its record set: a caption between the arrow buttons that move to the
 // first, previous, next and last row. Its buttons never take the focus. The objectName given
 // names the control; its buttons are that name followed by First, Prev, Next and Last.
 class DataControl : public QFrame {

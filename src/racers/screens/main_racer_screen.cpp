@@ -368,7 +368,7 @@ bool MainRacerScreen::moveToNextRow()
         refused();
         return false;
     }
-    // Past the end the last row stays current, as the data control keeps it.
+    // Past the end the last row becomes current again, so that the boxes keep showing a racer.
     if (m_recordSet->isEof() && m_recordSet->rowCount() > 0)
         m_recordSet->moveLast();
     return true;

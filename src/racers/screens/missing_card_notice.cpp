@@ -9,7 +9,7 @@
 #include <QTextLayout>
 
 namespace {
-// The message label. Its lines are set one em apart, as the message's own font sets them, so
+// The message label. Its lines are set one em apart, the line height of ＭＳ Ｐゴシック, so
 // the whole message fits its box also where the stand-in font has a taller line height.
 class MessageLabel : public QLabel {
 public:

@@ -5,7 +5,7 @@
 class QPushButton;
 class TextBox;
 
-// Form4: finds a racer by registration number on the main racer screen's data control.
+// Form4: finds a racer by registration number in the main racer screen's record set.
 class SearchDialog : public Screen {
     Q_OBJECT
 public:

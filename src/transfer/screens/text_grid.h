@@ -3,7 +3,7 @@
 #include <QTableView>
 #include <QTableWidget>
 
-// A grid of text cells counted as the grid control counts them: row 0 holds the column
+// A grid of text cells counted from 0 with its headings inside: row 0 holds the column
 // headings and column 0 the row labels, both fixed while the table rows scroll beneath them.
 // It takes no typing; its focus handler is the signal gotFocus.
 class TextGrid : public QTableWidget {
