@@ -6,7 +6,7 @@
 #include "common/screens/registry.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
-#include "navigation/venue_table.h"
+#include "common/venue_table.h"
 #include "support/test_support.h"
 
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "common/screens/app.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"
-#include "navigation/venue_table.h"
+#include "common/venue_table.h"
 
 #include <QMetaObject>
 #include <QPointer>
