@@ -1,4 +1,5 @@
 #include "common/screens/app.h"
+#include "common/screens/form_names.h"
 #include "common/screens/registry.h"
 #include "navigation/screens/start_screens.h"
 #include "navigation/screens/usage_text_screen.h"
@@ -7,10 +8,10 @@
 
 void registerNavigationScreens(App& app)
 {
-    app.registerScreen(QStringLiteral("Form1"), [](App& a) { return new StartUpScreen(a); });
-    app.registerScreen(QStringLiteral("Kyodaku"), [](App& a) { return new TermsScreen(a); });
-    app.registerScreen(QStringLiteral("Form5"), [](App& a) { return new DirectionMenu(a); });
-    app.registerScreen(QStringLiteral("Form11"), [](App& a) { return new VenueMap(a); });
-    app.registerScreen(QStringLiteral("Form40"), [](App& a) { return new UsageTextScreen(a); });
-    app.registerScreen(QStringLiteral("Form18"), [](App& a) { return new MissingCardNotice(a); });
+    app.registerScreen(forms::kStartUp, [](App& a) { return new StartUpScreen(a); });
+    app.registerScreen(forms::kTerms, [](App& a) { return new TermsScreen(a); });
+    app.registerScreen(forms::kDirectionMenu, [](App& a) { return new DirectionMenu(a); });
+    app.registerScreen(forms::kVenueMap, [](App& a) { return new VenueMap(a); });
+    app.registerScreen(forms::kUsageText, [](App& a) { return new UsageTextScreen(a); });
+    app.registerScreen(forms::kMissingCard, [](App& a) { return new MissingCardNotice(a); });
 }

@@ -2,6 +2,7 @@
 
 #include "common/leading_number.h"
 #include "common/screens/app.h"
+#include "common/screens/form_names.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"
 #include "common/venue_table.h"
@@ -65,11 +66,11 @@ constexpr double kButtonPoints = 11.25;
 class ImportWindows : public ImportObserver {
 public:
     explicit ImportWindows(App& app) : m_app(app) {}
-    void readingStarted() override { m_app.open(QStringLiteral("Form3")); }
-    void cardMissing() override { m_app.open(QStringLiteral("Form18")); }
-    void readingEnded() override { m_app.close(QStringLiteral("Form3")); }
-    void sortStarted() override { m_app.open(QStringLiteral("Form9")); }
-    void sortEnded() override { m_app.close(QStringLiteral("Form9")); }
+    void readingStarted() override { m_app.open(forms::kImportProgress); }
+    void cardMissing() override { m_app.open(forms::kMissingCard); }
+    void readingEnded() override { m_app.close(forms::kImportProgress); }
+    void sortStarted() override { m_app.open(forms::kSortProgress); }
+    void sortEnded() override { m_app.close(forms::kSortProgress); }
 
 private:
     App& m_app;
@@ -77,7 +78,7 @@ private:
 
 } // namespace
 
-MainRacerScreen::MainRacerScreen(App& app) : Screen(app, QStringLiteral("Form2"))
+MainRacerScreen::MainRacerScreen(App& app) : Screen(app, forms::kMainRacer)
 {
     setWindowTitle(QStringLiteral("MAIN"));
     setMaximisedScreen(true);
@@ -180,31 +181,31 @@ void MainRacerScreen::bindBoxes()
 void MainRacerScreen::connectButtons()
 {
     App& a = app();
-    auto opens = [this, &a](QPushButton* b, const char* form) {
-        connect(b, &QPushButton::clicked, this, [&a, form] { a.open(QLatin1String(form)); });
+    auto opens = [this, &a](QPushButton* b, const QString& form) {
+        connect(b, &QPushButton::clicked, this, [&a, form] { a.open(form); });
     };
     connect(m_quit, &QPushButton::clicked, this, [&a] { a.endProgram(); });
     connect(m_add, &QPushButton::clicked, this, &MainRacerScreen::addRacer);
-    opens(m_delete, "Form20");
+    opens(m_delete, forms::kDeleteOne);
     connect(m_find, &QPushButton::clicked, this, [this, &a] {
         // On an empty table there is no first row; the search dialog opens all the same.
         m_recordSet->moveFirst();
-        a.open(QStringLiteral("Form4"));
+        a.open(forms::kSearch);
     });
     connect(m_import, &QPushButton::clicked, this, &MainRacerScreen::importRaceCard);
-    opens(m_deleteAll, "Form21");
+    opens(m_deleteAll, forms::kDeleteAll);
     connect(m_sort, &QPushButton::clicked, this, &MainRacerScreen::sortRacers);
-    opens(m_list, "DispList");
-    opens(m_correct, "Form8");
+    opens(m_list, forms::kRacerList);
+    opens(m_correct, forms::kCorrection);
     connect(m_back, &QPushButton::clicked, this, [&a] {
-        a.open(QStringLiteral("Form11"));
-        a.close(QStringLiteral("Form2"));
+        a.open(forms::kVenueMap);
+        a.close(forms::kMainRacer);
     });
-    opens(m_send, "Form30");
-    opens(m_usage, "Form40");
+    opens(m_send, forms::kRateFormat);
+    opens(m_usage, forms::kUsageText);
     connect(m_venue, &ClickableLabel::clicked, this, [&a] {
-        a.hide(QStringLiteral("Form2"));
-        a.showAgain(QStringLiteral("Form11"));
+        a.hide(forms::kMainRacer);
+        a.showAgain(forms::kVenueMap);
     });
 
     // A move that the table refuses (the shown row cannot be stored) beeps; the row stays as typed.
@@ -331,7 +332,7 @@ void MainRacerScreen::importRaceCard()
     case ImportResult::CardMissing:
         return;
     case ImportResult::NotHeld:
-        app().open(QStringLiteral("Form19"));
+        app().open(forms::kNotHeld);
         return;
     case ImportResult::Imported:
         m_recordSet->moveLast();
@@ -343,9 +344,9 @@ void MainRacerScreen::importRaceCard()
 void MainRacerScreen::sortRacers()
 {
     QWidget* focused = focusWidget();
-    app().open(QStringLiteral("Form9"));
+    app().open(forms::kSortProgress);
     ::sortRacers(*m_recordSet);
-    app().hide(QStringLiteral("Form9"));
+    app().hide(forms::kSortProgress);
     if (m_recordSet->isPending())
         refused(); // the row in the boxes was refused: it stays as typed and nothing was sorted
     else

@@ -1,6 +1,7 @@
 #include "racers/screens/racer_list_screen.h"
 
 #include "common/screens/app.h"
+#include "common/screens/form_names.h"
 #include "common/screens/widgets.h"
 #include "db/editable_record_set_model.h"
 #include "racers/csv_file.h"
@@ -26,7 +27,7 @@ bool isWithin(const QWidget* w, const QWidget* ancestor)
 }
 } // namespace
 
-RacerListScreen::RacerListScreen(App& app) : Screen(app, QStringLiteral("DispList"))
+RacerListScreen::RacerListScreen(App& app) : Screen(app, forms::kRacerList)
 {
     setWindowTitle(QStringLiteral("選手データ"));
     placeWindow(60, 345, 11895, 8175);
@@ -171,7 +172,7 @@ void RacerListScreen::closeList()
         return;
     }
     app().close(objectName());
-    if (Screen* main = app().screen(QStringLiteral("Form2"))) {
+    if (Screen* main = app().screen(forms::kMainRacer)) {
         if (auto* frame = main->findChild<QWidget*>(QStringLiteral("Label3")))
             frame->hide();
         App::focus(main->findChild<QWidget*>(QStringLiteral("Command5")));

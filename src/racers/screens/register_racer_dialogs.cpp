@@ -1,4 +1,5 @@
 #include "common/screens/app.h"
+#include "common/screens/form_names.h"
 #include "common/screens/registry.h"
 #include "racers/screens/correction_screen.h"
 #include "racers/screens/racer_list_screen.h"
@@ -6,9 +7,9 @@
 
 void registerRacerDialogs(App& app)
 {
-    app.registerScreen(QStringLiteral("Form4"), [](App& a) { return new SearchDialog(a); });
-    app.registerScreen(QStringLiteral("Form20"), [](App& a) { return new DeletionDialog(a, DeletionDialog::Kind::One); });
-    app.registerScreen(QStringLiteral("Form21"), [](App& a) { return new DeletionDialog(a, DeletionDialog::Kind::All); });
-    app.registerScreen(QStringLiteral("Form8"), [](App& a) { return new CorrectionScreen(a); });
-    app.registerScreen(QStringLiteral("DispList"), [](App& a) { return new RacerListScreen(a); });
+    app.registerScreen(forms::kSearch, [](App& a) { return new SearchDialog(a); });
+    app.registerScreen(forms::kDeleteOne, [](App& a) { return new DeletionDialog(a, DeletionDialog::Kind::One); });
+    app.registerScreen(forms::kDeleteAll, [](App& a) { return new DeletionDialog(a, DeletionDialog::Kind::All); });
+    app.registerScreen(forms::kCorrection, [](App& a) { return new CorrectionScreen(a); });
+    app.registerScreen(forms::kRacerList, [](App& a) { return new RacerListScreen(a); });
 }
