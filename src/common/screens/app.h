@@ -20,6 +20,9 @@ class App : public QObject {
     Q_OBJECT
 public:
     using Factory = std::function<Screen*(App&)>;
+    // Told when a screen operation names a form that is not registered: a fault in the program,
+    // never a user's doing. The default logs it and, in a debug build, stops the program.
+    using UnknownScreenHandler = void (*)(const QString& formName, const char* operation);
 
     App(const QString& dataRoot, Platform& platform);
     ~App() override;
@@ -31,10 +34,16 @@ public:
     void registerScreen(const QString& formName, Factory factory);
     bool knows(const QString& formName) const { return m_factories.contains(formName); }
 
+    // Installs the handler for unknown form names; returns the one it replaces.
+    static UnknownScreenHandler setUnknownScreenHandler(UnknownScreenHandler handler);
+
+    // open, showAgain, hide and close report a form name that is not registered to the unknown
+    // screen handler and then do nothing.
+
     // Opens a screen: creates it when it is not loaded, shows, raises and activates it, and runs
     // its set-up. Null when no such screen is registered or the program has ended.
     Screen* open(const QString& formName);
-    // The loaded screen of that name, or null.
+    // The loaded screen of that name, or null (also for a name that is not registered).
     Screen* screen(const QString& formName) const;
     template <typename T> T* screenAs(const QString& formName) const
     {
@@ -63,6 +72,8 @@ signals:
     void screenClosed(const QString& formName);
 
 private:
+    // True when the name is registered; otherwise tells the unknown screen handler.
+    bool isRegistered(const QString& formName, const char* operation) const;
     void activateFrontScreen(QWidget* leaving);
 
     Platform& m_platform;
