@@ -60,6 +60,7 @@ private slots:
         app.close("FormA");
         app.hide("FormA");
         app.showAgain("FormA");
+        app.disable("FormA");
         QVERIFY(reports.isEmpty());
         QPointer<Screen> a = app.open("FormA");
 
@@ -67,8 +68,9 @@ private slots:
         app.showAgain("Forma");
         app.hide("FormZ");
         app.close("FormZ");
-        QCOMPARE(reports, (QStringList{"open FormZ", "showAgain Forma", "hide FormZ", "close FormZ"}));
-        QVERIFY(a && a->isVisible());
+        app.disable("FormZ");
+        QCOMPARE(reports, (QStringList{"open FormZ", "showAgain Forma", "hide FormZ", "close FormZ", "disable FormZ"}));
+        QVERIFY(a && a->isVisible() && a->isEnabled());
         QCOMPARE(app.screen("FormA"), a.data());
         QVERIFY(!app.screen("FormZ"));
     }
@@ -77,7 +79,7 @@ private slots:
     void unknownNameFailsTheTest_data()
     {
         QTest::addColumn<QString>("operation");
-        for (const char* operation : {"open", "showAgain", "hide", "close"})
+        for (const char* operation : {"open", "showAgain", "hide", "close", "disable"})
             QTest::newRow(operation) << QString::fromLatin1(operation);
     }
     void unknownNameFailsTheTest()
@@ -93,6 +95,8 @@ private slots:
             app.showAgain("FormZ");
         else if (operation == "hide")
             app.hide("FormZ");
+        else if (operation == "disable")
+            app.disable("FormZ");
         else
             app.close("FormZ");
         // Had the operation not failed, the expected failure would still be pending, and this check

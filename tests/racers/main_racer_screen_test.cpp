@@ -516,6 +516,25 @@ private slots:
         QVERIFY(app->screen("Form2")->isVisible());
     }
 
+    // The real racer list, opened from its button and closed again, gives the keyboard back to the
+    // send button, whose frame shows while the import button's frame is gone.
+    void closingTheRacerListFocusesTheSendButton()
+    {
+        registerRacerDialogs(*app);
+        Screen* s = openMain();
+        QVERIFY(control<QLabel>(s, "Label3")->isVisible());
+        click(control<QWidget>(s, "cmdItiran"));
+        Screen* list = app->screen("DispList");
+        QVERIFY(list && QTest::qWaitForWindowActive(list));
+        click(control<QWidget>(list, "Command2"));
+        settle();
+        QVERIFY(!app->screen("DispList"));
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        QCOMPARE(focused(), control(s, "Command5"));
+        QVERIFY(!control<QLabel>(s, "Label3")->isVisible());
+        QVERIFY(control<QLabel>(s, "Label1")->isVisible());
+    }
+
     void findMovesToTheFirstRowFirst()
     {
         insert({1111, 2222});

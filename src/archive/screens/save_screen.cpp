@@ -3,12 +3,12 @@
 #include "archive/day_names.h"
 #include "archive/save_day.h"
 #include "common/screens/app.h"
+#include "common/screens/csv_builder.h"
 #include "common/screens/form_names.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"
 #include "common/venue_table.h"
 
-#include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextOption>
@@ -122,9 +122,8 @@ void SaveScreen::saveDay()
         csvBuilt = false;
         QPointer<Screen> list = app.open(forms::kRacerList);
         platform.letEventsRun();
-        bool written = false;
-        if (list && QMetaObject::invokeMethod(list, "buildCsvFile", Qt::DirectConnection, Q_RETURN_ARG(bool, written)))
-            csvBuilt = written;
+        if (auto* builder = dynamic_cast<CsvBuilder*>(list.data()))
+            csvBuilt = builder->buildCsvFile();
         app.close(forms::kRacerList);
     }
     if (!self)

@@ -149,6 +149,14 @@ void App::close(const QString& formName)
     emit screenClosed(formName);
 }
 
+void App::disable(const QString& formName)
+{
+    if (!isRegistered(formName, "disable"))
+        return;
+    if (Screen* s = screen(formName))
+        s->setEnabled(false);
+}
+
 void App::endProgram()
 {
     if (m_ended)

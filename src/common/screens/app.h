@@ -37,7 +37,7 @@ public:
     // Installs the handler for unknown form names; returns the one it replaces.
     static UnknownScreenHandler setUnknownScreenHandler(UnknownScreenHandler handler);
 
-    // open, showAgain, hide and close report a form name that is not registered to the unknown
+    // open, showAgain, hide, close and disable report a form name that is not registered to the unknown
     // screen handler and then do nothing.
 
     // Opens a screen: creates it when it is not loaded, shows, raises and activates it, and runs
@@ -54,6 +54,8 @@ public:
     void hide(const QString& formName);
     // Closes and destroys a screen; the next opening creates it afresh.
     void close(const QString& formName);
+    // Disables a loaded screen, which then takes no input.
+    void disable(const QString& formName);
     // Shows, raises and activates a window, as the forms toolkit does when it shows a form.
     static void present(QWidget* window);
     // Gives a control the focus, activating its window first.

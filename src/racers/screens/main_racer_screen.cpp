@@ -311,6 +311,12 @@ void MainRacerScreen::commitRacerRow()
     App::focus(m_boxes[kTouban]);
 }
 
+void MainRacerScreen::racerListClosed()
+{
+    m_frame3->hide();
+    App::focus(m_send);
+}
+
 void MainRacerScreen::addRacer()
 {
     m_hint->show();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/screens/screen.h"
+#include "racers/screens/racer_list_host.h"
 
 #include <array>
 
@@ -13,7 +14,7 @@ class TextBox;
 
 // Form2 "MAIN": one racer row at a time in eleven boxes bound to the main record set, which the
 // import, the sort and the dialogs use; the hub of the racer table's operations.
-class MainRacerScreen : public Screen {
+class MainRacerScreen : public Screen, public RacerListHost {
     Q_OBJECT
 public:
     explicit MainRacerScreen(App& app);
@@ -26,6 +27,8 @@ public:
     void sortRacers();
     void addRacer();
     void commitRacerRow();
+
+    void racerListClosed() override;
 
 private:
     void buildControls();

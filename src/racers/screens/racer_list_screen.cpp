@@ -7,6 +7,7 @@
 #include "racers/csv_file.h"
 #include "racers/screens/arrow_data_control.h"
 #include "racers/screens/racer_grid.h"
+#include "racers/screens/racer_list_host.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -172,9 +173,6 @@ void RacerListScreen::closeList()
         return;
     }
     app().close(objectName());
-    if (Screen* main = app().screen(forms::kMainRacer)) {
-        if (auto* frame = main->findChild<QWidget*>(QStringLiteral("Label3")))
-            frame->hide();
-        App::focus(main->findChild<QWidget*>(QStringLiteral("Command5")));
-    }
+    if (auto* main = dynamic_cast<RacerListHost*>(app().screen(forms::kMainRacer)))
+        main->racerListClosed();
 }

@@ -60,8 +60,7 @@ void RateFormatScreen::setUp()
 {
     update();
     // From now on the start-up screen takes no input for the rest of the run.
-    if (QWidget* startUp = app().screen(forms::kStartUp))
-        startUp->setEnabled(false);
+    app().disable(forms::kStartUp);
     m_next->hide();
     m_nextFrame->hide();
     App::focus(m_end);
