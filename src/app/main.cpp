@@ -1,8 +1,8 @@
+#include "app/all_screens.h"
 #include "common/paths.h"
 #include "common/screens/app.h"
 #include "common/screens/form_names.h"
 #include "common/screens/platform.h"
-#include "common/screens/registry.h"
 
 #include <QApplication>
 

@@ -1,9 +1,10 @@
+#include "archive/screens/register_archive.h"
 #include "archive_support.h"
 #include "common/screens/app.h"
 #include "common/screens/csv_builder.h"
-#include "common/screens/registry.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
+#include "racers/screens/register_racers.h"
 #include "support/test_support.h"
 
 #include <QPlainTextEdit>

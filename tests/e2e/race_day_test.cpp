@@ -2,9 +2,9 @@
 // root, accept the terms, choose a venue, import the real card, correct, add a racer, write the
 // CSV, choose a rate format, adjust, send, save; then a second run restores that day.
 
+#include "app/all_screens.h"
 #include "common/cp932.h"
 #include "common/screens/app.h"
-#include "common/screens/registry.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "support/test_support.h"

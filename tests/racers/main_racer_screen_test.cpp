@@ -1,9 +1,9 @@
 #include "common/screens/app.h"
-#include "common/screens/registry.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "db/record_set.h"
 #include "racers/screens/data_control.h"
+#include "racers/screens/register_racers.h"
 #include "support/test_support.h"
 
 #include <QElapsedTimer>

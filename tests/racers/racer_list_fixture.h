@@ -11,7 +11,7 @@
 #include "common/screens/widgets.h"
 #include "db/record_set.h"
 #include "racers/screens/racer_list_host.h"
-#include "common/screens/registry.h"
+#include "racers/screens/register_racers.h"
 #include "support/test_support.h"
 
 #include <QMap>

@@ -1,9 +1,10 @@
+#include "archive/screens/register_archive.h"
+
 #include "archive/screens/restore_notice.h"
 #include "archive/screens/restore_screen.h"
 #include "archive/screens/save_screen.h"
 #include "common/screens/app.h"
 #include "common/screens/form_names.h"
-#include "common/screens/registry.h"
 
 void registerArchiveScreens(App& app)
 {

@@ -1,10 +1,10 @@
+#include "navigation/screens/register_navigation.h"
+
 #include "common/screens/app.h"
 #include "common/screens/form_names.h"
-#include "common/screens/registry.h"
 #include "navigation/screens/start_screens.h"
 #include "navigation/screens/usage_text_screen.h"
 #include "navigation/screens/venue_map.h"
-#include "racers/screens/missing_card_notice.h"
 
 void registerNavigationScreens(App& app)
 {
@@ -13,5 +13,4 @@ void registerNavigationScreens(App& app)
     app.registerScreen(forms::kDirectionMenu, [](App& a) { return new DirectionMenu(a); });
     app.registerScreen(forms::kVenueMap, [](App& a) { return new VenueMap(a); });
     app.registerScreen(forms::kUsageText, [](App& a) { return new UsageTextScreen(a); });
-    app.registerScreen(forms::kMissingCard, [](App& a) { return new MissingCardNotice(a); });
 }

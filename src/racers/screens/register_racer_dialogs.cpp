@@ -1,6 +1,7 @@
+#include "racers/screens/register_racers.h"
+
 #include "common/screens/app.h"
 #include "common/screens/form_names.h"
-#include "common/screens/registry.h"
 #include "racers/screens/correction_screen.h"
 #include "racers/screens/racer_list_screen.h"
 #include "racers/screens/search_deletion_dialogs.h"

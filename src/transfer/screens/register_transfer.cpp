@@ -1,6 +1,7 @@
+#include "transfer/screens/register_transfer.h"
+
 #include "common/screens/app.h"
 #include "common/screens/form_names.h"
-#include "common/screens/registry.h"
 #include "transfer/screens/rate_format_screen.h"
 #include "transfer/screens/transfer_notice.h"
 #include "transfer/screens/transfer_preview_screen.h"
