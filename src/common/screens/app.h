@@ -34,11 +34,9 @@ public:
     void registerScreen(const QString& formName, Factory factory);
     bool knows(const QString& formName) const { return m_factories.contains(formName); }
 
-    // Installs the handler for unknown form names; returns the one it replaces.
+    // Installs the handler for unknown form names; returns the one it replaces. open, showAgain,
+    // hide, close and disable tell it of a name that is not registered, and then do nothing.
     static UnknownScreenHandler setUnknownScreenHandler(UnknownScreenHandler handler);
-
-    // open, showAgain, hide, close and disable report a form name that is not registered to the unknown
-    // screen handler and then do nothing.
 
     // Opens a screen: creates it when it is not loaded, shows, raises and activates it, and runs
     // its set-up. Null when no such screen is registered or the program has ended.
