@@ -3,9 +3,9 @@
 // screens alone), and as whole processes started the same way (this executable runs itself with
 // --child bare|program, which builds the application object, shows the window and exits), whose
 // ratio is the one that counts: target at most 1.3.
+#include "app/all_screens.h"
 #include "common/screens/app.h"
 #include "common/screens/platform.h"
-#include "common/screens/registry.h"
 #include "common/screens/screen.h"
 
 #include <QApplication>

@@ -1,7 +1,8 @@
+#include "app/all_screens.h"
 #include "common/paths.h"
 #include "common/screens/app.h"
+#include "common/screens/form_names.h"
 #include "common/screens/platform.h"
-#include "common/screens/registry.h"
 
 #include <QApplication>
 
@@ -13,7 +14,7 @@ int main(int argc, char** argv)
     DesktopPlatform platform;
     App app(Paths::defaultDataRoot(), platform);
     registerAllScreens(app);
-    if (!app.open(QStringLiteral("Form1")))
+    if (!app.open(forms::kStartUp))
         return 1;
     return application.exec();
 }

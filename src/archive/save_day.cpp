@@ -1,7 +1,7 @@
 #include "archive/save_day.h"
 
 #include "common/file_ops.h"
-#include "navigation/venue_table.h"
+#include "common/venue_table.h"
 
 #include <QDir>
 #include <QFileInfo>

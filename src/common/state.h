@@ -5,10 +5,15 @@
 #include <array>
 
 // Ability rows: rows 1..64, columns 1..7 (RegNo, CurrentRate, RecentRate, VenueRate,
-// BoatRate, CompositeScore, SpareValue); index 0 and the spare slots stay unused.
+// BoatRate, CompositeScore, SpareValue), indexed from 1.
 inline constexpr int kAbilityRows = 64;
 inline constexpr int kAbilityColumns = 7;
-using AbilityRows = std::array<std::array<float, kAbilityColumns + 2>, 71>;
+// Each table has spare room around the cells in use: rows 0..70 and columns 0..8. Index 0 and the
+// slots past the last row and column stay unused.
+inline constexpr int kAbilityRowSlots = 71;
+inline constexpr int kAbilityColumnSlots = kAbilityColumns + 2;
+static_assert(kAbilityRowSlots > kAbilityRows && kAbilityColumnSlots > kAbilityColumns);
+using AbilityRows = std::array<std::array<float, kAbilityColumnSlots>, kAbilityRowSlots>;
 
 // State that lives for the whole run and crosses screens. Nothing clears it between uses.
 struct ProjectState {

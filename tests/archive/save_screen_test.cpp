@@ -1,8 +1,10 @@
+#include "archive/screens/register_archive.h"
 #include "archive_support.h"
 #include "common/screens/app.h"
-#include "common/screens/registry.h"
+#include "common/screens/csv_builder.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
+#include "racers/screens/register_racers.h"
 #include "support/test_support.h"
 
 #include <QPlainTextEdit>
@@ -22,13 +24,12 @@ void send(App& app)
 }
 
 // The racer list: its builder writes a known Ban10.csv.
-class FakeRacerList : public Screen {
-    Q_OBJECT
+class FakeRacerList : public Screen, public CsvBuilder {
 public:
     static inline int builds = 0;
     static inline bool succeeds = true;
     explicit FakeRacerList(App& app) : Screen(app, "DispList") { placeWindow(0, 0, 3000, 2000); }
-    Q_INVOKABLE bool buildCsvFile()
+    bool buildCsvFile() override
     {
         ++builds;
         if (!succeeds)
@@ -183,6 +184,25 @@ private slots:
         QCOMPARE(f.app.state.csvMade, 0);
         QCOMPARE(f.platform.beeps, 1);
         QVERIFY(f.platform.eventRuns >= 5); // after the list opens, before the folder, before each copy
+    }
+
+    // The save builds Ban10.csv through the real racer list, as its CSV button would, and leaves
+    // CsvMade alone.
+    void saveBuildsTheCsvThroughTheRacerList()
+    {
+        Fixture f;
+        registerRacerDialogs(f.app);
+        QVERIFY(execSql(f.root.file("Ban.mdb"),
+                        "INSERT INTO Sensyu (Touban, Namae, Gen, Boat) VALUES (4002, 'B', 6.45, 38.5)"));
+        Screen* s = f.sendAndOpen();
+        click(control<QWidget>(s, "lblHozon"));
+        settle();
+        const QByteArray csv = "4001,\"A\",52,,,,,,,,\r\n4002,\"B\",,6.45,,,,,,,38.5\r\n\r\n";
+        QCOMPARE(f.root.read("Ban10.csv"), csv);
+        QCOMPARE(f.root.read(kVenue + QStringLiteral("/レース00.01.11/Ban10.csv")), csv);
+        QVERIFY(control<QLabel>(s, "lblHozon2")->isVisible());
+        QVERIFY(!f.app.screen("DispList"));
+        QCOMPARE(f.app.state.csvMade, 0);
     }
 
     void csvMadeSkipsTheList()

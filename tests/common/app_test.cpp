@@ -43,7 +43,65 @@ private slots:
         QVERIFY(!s->isVisible());
         QCOMPARE(static_cast<Probe*>(app.open("FormA")), s);
         QCOMPARE(s->setUps, 2);
-        QVERIFY(!app.open("Nothing"));
+    }
+
+    // Each screen operation on a name that is not registered is reported with the operation and
+    // the name, and changes nothing; a registered name that is not loaded is no fault.
+    void unknownNameIsReported()
+    {
+        static QStringList reports;
+        reports.clear();
+        const App::UnknownScreenHandler previous = App::setUnknownScreenHandler(
+            [](const QString& name, const char* operation) { reports << QLatin1String(operation) + u' ' + name; });
+        const auto restore = qScopeGuard([previous] { App::setUnknownScreenHandler(previous); });
+        TestPlatform platform;
+        App app("/nonexistent", platform);
+        app.registerScreen("FormA", [](App& a) { return new Probe(a, "FormA"); });
+        app.close("FormA");
+        app.hide("FormA");
+        app.showAgain("FormA");
+        app.disable("FormA");
+        QVERIFY(reports.isEmpty());
+        QPointer<Screen> a = app.open("FormA");
+
+        QVERIFY(!app.open("FormZ"));
+        app.showAgain("Forma");
+        app.hide("FormZ");
+        app.close("FormZ");
+        app.disable("FormZ");
+        QCOMPARE(reports, (QStringList{"open FormZ", "showAgain Forma", "hide FormZ", "close FormZ", "disable FormZ"}));
+        QVERIFY(a && a->isVisible() && a->isEnabled());
+        QCOMPARE(app.screen("FormA"), a.data());
+        QVERIFY(!app.screen("FormZ"));
+    }
+
+    // The tests' own handler turns an unknown name into a failure of the running test.
+    void unknownNameFailsTheTest_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char* operation : {"open", "showAgain", "hide", "close", "disable"})
+            QTest::newRow(operation) << QString::fromLatin1(operation);
+    }
+    void unknownNameFailsTheTest()
+    {
+        QFETCH(QString, operation);
+        TestPlatform platform;
+        App app("/nonexistent", platform);
+        app.registerScreen("FormA", [](App& a) { return new Probe(a, "FormA"); });
+        QEXPECT_FAIL("", "FormZ is not registered", Continue);
+        if (operation == "open")
+            app.open("FormZ");
+        else if (operation == "showAgain")
+            app.showAgain("FormZ");
+        else if (operation == "hide")
+            app.hide("FormZ");
+        else if (operation == "disable")
+            app.disable("FormZ");
+        else
+            app.close("FormZ");
+        // Had the operation not failed, the expected failure would still be pending, and this check
+        // would report an unexpected pass.
+        QVERIFY(true);
     }
 
     void enterClicksTheFocusedButton()

@@ -2,7 +2,7 @@
 #include "common/file_ops.h"
 #include "common/leading_number.h"
 #include "common/text_file.h"
-#include "navigation/venue_table.h"
+#include "common/venue_table.h"
 #include "support/test_support.h"
 
 #include <QtTest>

@@ -2,8 +2,8 @@
 // read-only or full data root, Ban.mdb held by another writer, a corrupt Ban.mdb, a Ban.txt of
 // random bytes. Each run must end, keep what was on disk and report its failures truthfully.
 
+#include "app/all_screens.h"
 #include "common/screens/app.h"
-#include "common/screens/registry.h"
 #include "common/screens/screen.h"
 #include "support/real_cards.h"
 #include "support/test_support.h"

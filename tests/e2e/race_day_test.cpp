@@ -3,9 +3,9 @@
 // choose a rate format, adjust, send, save; then a second run restores that day. Once with the
 // real card of that day, once with a made-up card of the same layout.
 
+#include "app/all_screens.h"
 #include "common/cp932.h"
 #include "common/screens/app.h"
-#include "common/screens/registry.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "support/real_cards.h"

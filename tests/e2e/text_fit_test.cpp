@@ -2,7 +2,7 @@
 // font the program shows it in (word wrap taken into account), so nothing is cut off.
 
 #include "common/screens/app.h"
-#include "common/screens/registry.h"
+#include "app/all_screens.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "support/test_support.h"

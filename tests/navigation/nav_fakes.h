@@ -3,10 +3,11 @@
 // Stand-ins for the screens of other subsystems that the navigation leads to.
 
 #include "common/screens/app.h"
-#include "common/screens/registry.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
-#include "navigation/venue_table.h"
+#include "common/venue_table.h"
+#include "navigation/screens/register_navigation.h"
+#include "racers/screens/missing_card_notice.h"
 #include "support/test_support.h"
 
 #include <QLabel>
@@ -58,6 +59,8 @@ struct NavRun {
     NavRun()
     {
         registerNavigationScreens(app);
+        // The venue map's missing-card notice belongs to the racer table's screens; it is the real one.
+        app.registerScreen(QStringLiteral("Form18"), [](App& a) { return new MissingCardNotice(a); });
         registerFakes(app);
     }
 };

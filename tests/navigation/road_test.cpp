@@ -1,8 +1,8 @@
 // The first road of the program, from the start to the main racer screen, and every way out.
 
 #include "common/screens/app.h"
-#include "common/screens/registry.h"
 #include "nav_fakes.h"
+#include "navigation/screens/register_navigation.h"
 #include "support/test_support.h"
 
 #include <QtTest>

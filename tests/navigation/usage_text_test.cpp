@@ -1,7 +1,7 @@
 #include "common/screens/app.h"
-#include "common/screens/registry.h"
 #include "common/screens/widgets.h"
 #include "nav_fakes.h"
+#include "navigation/screens/register_navigation.h"
 #include "navigation/usage_text.h"
 #include "support/test_support.h"
 

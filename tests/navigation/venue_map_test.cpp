@@ -1,9 +1,9 @@
 #include "common/screens/app.h"
-#include "common/screens/registry.h"
 #include "common/screens/widgets.h"
+#include "common/venue_table.h"
 #include "nav_fakes.h"
+#include "navigation/screens/register_navigation.h"
 #include "navigation/screens/venue_map.h"
-#include "navigation/venue_table.h"
 #include "support/test_support.h"
 
 #include <QtTest>

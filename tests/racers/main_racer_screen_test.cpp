@@ -1,9 +1,9 @@
 #include "common/screens/app.h"
-#include "common/screens/registry.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "db/record_set.h"
 #include "racers/screens/data_control.h"
+#include "racers/screens/register_racers.h"
 #include "support/insert_text.h"
 #include "support/real_cards.h"
 #include "support/test_support.h"
@@ -754,6 +754,25 @@ private slots:
         QCOMPARE(fake(form)->setUps, 1);
         QVERIFY(fake(form)->isVisible());
         QVERIFY(app->screen("Form2")->isVisible());
+    }
+
+    // The real racer list, opened from its button and closed again, gives the keyboard back to the
+    // send button, whose frame shows while the import button's frame is gone.
+    void closingTheRacerListFocusesTheSendButton()
+    {
+        registerRacerDialogs(*app);
+        Screen* s = openMain();
+        QVERIFY(control<QLabel>(s, "Label3")->isVisible());
+        click(control<QWidget>(s, "cmdItiran"));
+        Screen* list = app->screen("DispList");
+        QVERIFY(list && QTest::qWaitForWindowActive(list));
+        click(control<QWidget>(list, "Command2"));
+        settle();
+        QVERIFY(!app->screen("DispList"));
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        QCOMPARE(focused(), control(s, "Command5"));
+        QVERIFY(!control<QLabel>(s, "Label3")->isVisible());
+        QVERIFY(control<QLabel>(s, "Label1")->isVisible());
     }
 
     void findMovesToTheFirstRowFirst()

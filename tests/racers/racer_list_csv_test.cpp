@@ -1,3 +1,4 @@
+#include "common/screens/csv_builder.h"
 #include "racer_list_fixture.h"
 #include "support/real_cards.h"
 
@@ -186,16 +187,15 @@ private slots:
     {
         QVERIFY(insertRacer(db(), 7, "七"));
         openList();
-        bool written = false;
-        QVERIFY(QMetaObject::invokeMethod(list, "buildCsvFile", Q_RETURN_ARG(bool, written)));
-        QVERIFY(written);
+        auto* builder = dynamic_cast<CsvBuilder*>(list);
+        QVERIFY(builder);
+        QVERIFY(builder->buildCsvFile());
         QCOMPARE(app->state.csvMade, 0);
         QCOMPARE(csv(), cp932("7,\"七\",,,,,,,,,\r\n\r\n"));
         QCOMPARE(text1(), QStringLiteral("7,\"七\",,,,,,,,,\n"));
         QVERIFY(QFile::remove(rig->root.file("Ban10.csv")));
         QVERIFY(QDir().mkpath(rig->root.file("Ban10.csv"))); // now a folder stands in the file's place
-        QVERIFY(QMetaObject::invokeMethod(list, "buildCsvFile", Q_RETURN_ARG(bool, written)));
-        QVERIFY(!written);
+        QVERIFY(!builder->buildCsvFile());
     }
 
     void aRowBeingEditedThatTheTableRefusesStopsTheBuild()

@@ -10,14 +10,15 @@
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "db/record_set.h"
-#include "common/screens/registry.h"
+#include "racers/screens/racer_list_host.h"
+#include "racers/screens/register_racers.h"
 #include "support/test_support.h"
 
 #include <QMap>
 
 // Form2 as the dialogs need it: its own record set on Ban.mdb registered with the application,
 // the focus frame Label3 and the button Command5.
-class FakeMainScreen : public Screen {
+class FakeMainScreen : public Screen, public RacerListHost {
 public:
     explicit FakeMainScreen(App& app) : Screen(app, QStringLiteral("Form2"))
     {
@@ -30,6 +31,11 @@ public:
                               2175, 735);
     }
     void setUp() override { App::focus(command1); }
+    void racerListClosed() override
+    {
+        label3->hide();
+        App::focus(command5);
+    }
     QString shownTouban() const { return recordSet.displayText(u"Touban"); }
 
     RecordSet recordSet;

@@ -16,6 +16,16 @@
 
 #include <sqlite3.h>
 
+// In every test, a screen operation on a form name that is not registered fails the running
+// test, with the operation and the name. The program's own handler is kept aside.
+inline void failOnUnknownScreen(const QString& formName, const char* operation)
+{
+    const QByteArray message =
+        "App::" + QByteArray(operation) + ": no screen is registered as \"" + formName.toUtf8() + '"';
+    QTest::qFail(message.constData(), __FILE__, __LINE__);
+}
+inline const App::UnknownScreenHandler programUnknownScreenHandler = App::setUnknownScreenHandler(&failOnUnknownScreen);
+
 class TestPlatform : public Platform {
 public:
     int beeps = 0;

@@ -4,10 +4,10 @@
 // run of the program with the transfer's screens and small stand-ins for the screens around them.
 
 #include "common/screens/app.h"
-#include "common/screens/registry.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "support/test_support.h"
+#include "transfer/screens/register_transfer.h"
 
 #include <QtEndian>
 

@@ -1,12 +1,14 @@
+#include "archive/screens/register_archive.h"
+
 #include "archive/screens/restore_notice.h"
 #include "archive/screens/restore_screen.h"
 #include "archive/screens/save_screen.h"
 #include "common/screens/app.h"
-#include "common/screens/registry.h"
+#include "common/screens/form_names.h"
 
 void registerArchiveScreens(App& app)
 {
-    app.registerScreen(QStringLiteral("Form12"), [](App& a) { return new SaveScreen(a); });
-    app.registerScreen(QStringLiteral("Form55"), [](App& a) { return new RestoreScreen(a); });
-    app.registerScreen(QStringLiteral("Form17"), [](App& a) { return new RestoreNotice(a); });
+    app.registerScreen(forms::kSave, [](App& a) { return new SaveScreen(a); });
+    app.registerScreen(forms::kRestore, [](App& a) { return new RestoreScreen(a); });
+    app.registerScreen(forms::kRestoreNotice, [](App& a) { return new RestoreNotice(a); });
 }

@@ -1,6 +1,7 @@
 #include "archive/screens/restore_notice.h"
 
 #include "common/screens/app.h"
+#include "common/screens/form_names.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"
 
@@ -11,7 +12,7 @@ const QString kMessage = QStringLiteral("戻すデータは必ず　　　　　
                                         "新春杯三日目]等　　　　　を指定してください");
 } // namespace
 
-RestoreNotice::RestoreNotice(App& app) : Screen(app, QStringLiteral("Form17"))
+RestoreNotice::RestoreNotice(App& app) : Screen(app, forms::kRestoreNotice)
 {
     setWindowTitle(QStringLiteral("Form6"));
     placeWindow(3390, 2895, 6015, 3780);

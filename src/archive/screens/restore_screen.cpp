@@ -3,6 +3,7 @@
 #include "archive/restore_day.h"
 #include "common/paths.h"
 #include "common/screens/app.h"
+#include "common/screens/form_names.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"
 
@@ -21,7 +22,7 @@ namespace {
 constexpr int kPathRole = Qt::UserRole + 1;
 } // namespace
 
-RestoreScreen::RestoreScreen(App& app) : Screen(app, QStringLiteral("Form55"))
+RestoreScreen::RestoreScreen(App& app) : Screen(app, forms::kRestore)
 {
     setWindowTitle(QStringLiteral("HDDから戻す"));
     placeWindow(60, 330, 11910, 8205);
@@ -84,7 +85,7 @@ RestoreScreen::RestoreScreen(App& app) : Screen(app, QStringLiteral("Form55"))
     connect(m_restoreBox, &ClickableLabel::clicked, this, &RestoreScreen::restoreDay);
     connect(m_close, &QPushButton::clicked, this, [this] {
         App& app = this->app();
-        app.open(QStringLiteral("Form11"));
+        app.open(forms::kVenueMap);
         app.close(objectName());
     });
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
@@ -158,7 +159,7 @@ void RestoreScreen::restoreDay()
     const RestoreOutcome outcome =
         ::restoreDay(app.paths, app.state.restoreSource, [&platform] { platform.letEventsRun(); });
     if (outcome != RestoreOutcome::Restored) {
-        app.open(QStringLiteral("Form17"));
+        app.open(forms::kRestoreNotice);
         if (self)
             m_restoring = false;
         return;

@@ -3,11 +3,12 @@
 #include "archive/day_names.h"
 #include "archive/save_day.h"
 #include "common/screens/app.h"
+#include "common/screens/csv_builder.h"
+#include "common/screens/form_names.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"
-#include "navigation/venue_table.h"
+#include "common/venue_table.h"
 
-#include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextOption>
@@ -17,7 +18,7 @@ namespace {
 const QString kExampleMeeting = QStringLiteral("新春杯");
 } // namespace
 
-SaveScreen::SaveScreen(App& app) : Screen(app, QStringLiteral("Form12"))
+SaveScreen::SaveScreen(App& app) : Screen(app, forms::kSave)
 {
     setWindowTitle(QStringLiteral("Hozon"));
     placeWindow(15, 345, 7095, 8175);
@@ -85,8 +86,8 @@ SaveScreen::SaveScreen(App& app) : Screen(app, QStringLiteral("Form12"))
 void SaveScreen::setUp()
 {
     repaint();
-    app().close(QStringLiteral("Form2"));
-    app().close(QStringLiteral("DispList11"));
+    app().close(forms::kMainRacer);
+    app().close(forms::kTransferPreview);
     if (const auto caption = venueCaption(app().state.venueCode))
         m_venue->setText(*caption);
     App::focus(m_name);
@@ -119,12 +120,11 @@ void SaveScreen::saveDay()
     bool csvBuilt = true;
     if (app.state.csvMade != 1) {
         csvBuilt = false;
-        QPointer<Screen> list = app.open(QStringLiteral("DispList"));
+        QPointer<Screen> list = app.open(forms::kRacerList);
         platform.letEventsRun();
-        bool written = false;
-        if (list && QMetaObject::invokeMethod(list, "buildCsvFile", Qt::DirectConnection, Q_RETURN_ARG(bool, written)))
-            csvBuilt = written;
-        app.close(QStringLiteral("DispList"));
+        if (auto* builder = dynamic_cast<CsvBuilder*>(list.data()))
+            csvBuilt = builder->buildCsvFile();
+        app.close(forms::kRacerList);
     }
     if (!self)
         return;
@@ -164,6 +164,6 @@ void SaveScreen::leaveWithoutSaving()
 {
     App& app = this->app();
     app.close(objectName());
-    app.close(QStringLiteral("DispList11"));
-    app.open(QStringLiteral("DispList11"));
+    app.close(forms::kTransferPreview);
+    app.open(forms::kTransferPreview);
 }

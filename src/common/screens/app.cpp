@@ -8,6 +8,31 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <utility>
+
+namespace {
+void reportUnknownScreen(const QString& formName, const char* operation)
+{
+    qCritical("App::%s: no screen is registered as \"%s\"", operation, qUtf8Printable(formName));
+    Q_ASSERT_X(false, operation, "no screen is registered under that name");
+}
+
+App::UnknownScreenHandler unknownScreenHandler = &reportUnknownScreen;
+} // namespace
+
+App::UnknownScreenHandler App::setUnknownScreenHandler(UnknownScreenHandler handler)
+{
+    return std::exchange(unknownScreenHandler, handler ? handler : &reportUnknownScreen);
+}
+
+bool App::isRegistered(const QString& formName, const char* operation) const
+{
+    if (m_factories.contains(formName))
+        return true;
+    unknownScreenHandler(formName, operation);
+    return false;
+}
+
 App::App(const QString& dataRoot, Platform& platform) : paths(dataRoot), m_platform(platform) {}
 
 App::~App()
@@ -55,14 +80,11 @@ void App::focus(QWidget* control)
 
 Screen* App::open(const QString& formName)
 {
-    if (m_ended)
+    if (!isRegistered(formName, "open") || m_ended)
         return nullptr;
     Screen* s = screen(formName);
     if (!s) {
-        const auto it = m_factories.constFind(formName);
-        if (it == m_factories.constEnd())
-            return nullptr;
-        s = (*it)(*this);
+        s = m_factories.value(formName)(*this);
         if (!s)
             return nullptr;
         m_screens.insert(formName, s);
@@ -78,6 +100,8 @@ Screen* App::open(const QString& formName)
 
 void App::showAgain(const QString& formName)
 {
+    if (!isRegistered(formName, "showAgain"))
+        return;
     if (Screen* s = screen(formName)) {
         present(s);
         m_order.removeAll(formName);
@@ -103,6 +127,8 @@ void App::activateFrontScreen(QWidget* leaving)
 
 void App::hide(const QString& formName)
 {
+    if (!isRegistered(formName, "hide"))
+        return;
     if (Screen* s = screen(formName)) {
         activateFrontScreen(s);
         s->hide();
@@ -111,6 +137,8 @@ void App::hide(const QString& formName)
 
 void App::close(const QString& formName)
 {
+    if (!isRegistered(formName, "close"))
+        return;
     QPointer<Screen> s = m_screens.take(formName);
     m_order.removeAll(formName);
     if (!s)
@@ -119,6 +147,14 @@ void App::close(const QString& formName)
     s->hide();
     s->deleteLater();
     emit screenClosed(formName);
+}
+
+void App::disable(const QString& formName)
+{
+    if (!isRegistered(formName, "disable"))
+        return;
+    if (Screen* s = screen(formName))
+        s->setEnabled(false);
 }
 
 void App::endProgram()

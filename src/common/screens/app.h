@@ -20,6 +20,9 @@ class App : public QObject {
     Q_OBJECT
 public:
     using Factory = std::function<Screen*(App&)>;
+    // Told when a screen operation names a form that is not registered: a fault in the program,
+    // never a user's doing. The default logs it and, in a debug build, stops the program.
+    using UnknownScreenHandler = void (*)(const QString& formName, const char* operation);
 
     App(const QString& dataRoot, Platform& platform);
     ~App() override;
@@ -31,10 +34,14 @@ public:
     void registerScreen(const QString& formName, Factory factory);
     bool knows(const QString& formName) const { return m_factories.contains(formName); }
 
+    // Installs the handler for unknown form names; returns the one it replaces. open, showAgain,
+    // hide, close and disable tell it of a name that is not registered, and then do nothing.
+    static UnknownScreenHandler setUnknownScreenHandler(UnknownScreenHandler handler);
+
     // Opens a screen: creates it when it is not loaded, shows, raises and activates it, and runs
     // its set-up. Null when no such screen is registered or the program has ended.
     Screen* open(const QString& formName);
-    // The loaded screen of that name, or null.
+    // The loaded screen of that name, or null (also for a name that is not registered).
     Screen* screen(const QString& formName) const;
     template <typename T> T* screenAs(const QString& formName) const
     {
@@ -45,6 +52,8 @@ public:
     void hide(const QString& formName);
     // Closes and destroys a screen; the next opening creates it afresh.
     void close(const QString& formName);
+    // Disables a loaded screen, which then takes no input.
+    void disable(const QString& formName);
     // Shows, raises and activates a window, so that it has the keyboard also without a window manager.
     static void present(QWidget* window);
     // Gives a control the focus, activating its window first.
@@ -63,6 +72,8 @@ signals:
     void screenClosed(const QString& formName);
 
 private:
+    // True when the name is registered; otherwise tells the unknown screen handler.
+    bool isRegistered(const QString& formName, const char* operation) const;
     void activateFrontScreen(QWidget* leaving);
 
     Platform& m_platform;

@@ -1,6 +1,7 @@
 #include "navigation/screens/start_screens.h"
 
 #include "common/screens/app.h"
+#include "common/screens/form_names.h"
 #include "common/screens/widgets.h"
 #include "navigation/first_run.h"
 #include "navigation/screens/pictures.h"
@@ -12,7 +13,7 @@ namespace {
 const QColor kBoxGreen{0, 128, 0};
 } // namespace
 
-StartUpScreen::StartUpScreen(App& app) : Screen(app, QStringLiteral("Form1"))
+StartUpScreen::StartUpScreen(App& app) : Screen(app, forms::kStartUp)
 {
     setMaximisedScreen(true);
     setWindowTitle(QStringLiteral("Corvaline"));
@@ -34,7 +35,7 @@ void StartUpScreen::setUp()
     repaint();
     app().state.csvMade = 0;
     prepareDataRoot(app().paths);
-    app().open(QStringLiteral("Kyodaku"));
+    app().open(forms::kTerms);
 }
 
 void StartUpScreen::mouseDoubleClickEvent(QMouseEvent* event)
@@ -43,7 +44,7 @@ void StartUpScreen::mouseDoubleClickEvent(QMouseEvent* event)
         app().endProgram();
 }
 
-TermsScreen::TermsScreen(App& app) : Screen(app, QStringLiteral("Kyodaku"))
+TermsScreen::TermsScreen(App& app) : Screen(app, forms::kTerms)
 {
     setWindowTitle(QStringLiteral("許諾"));
     placeWindow(240, 1995, 11460, 5115);
@@ -58,8 +59,8 @@ TermsScreen::TermsScreen(App& app) : Screen(app, QStringLiteral("Kyodaku"))
     setTabOrder(m_accept, end);
 
     connect(m_accept, &QPushButton::clicked, this, [this] {
-        this->app().hide(QStringLiteral("Kyodaku"));
-        this->app().open(QStringLiteral("Form5"));
+        this->app().hide(forms::kTerms);
+        this->app().open(forms::kDirectionMenu);
     });
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
 }
@@ -70,7 +71,7 @@ void TermsScreen::setUp()
     App::focus(m_accept);
 }
 
-DirectionMenu::DirectionMenu(App& app) : Screen(app, QStringLiteral("Form5"))
+DirectionMenu::DirectionMenu(App& app) : Screen(app, forms::kDirectionMenu)
 {
     setWindowTitle(QStringLiteral("Houkou"));
     placeWindow(2535, 1530, 6780, 5940);
@@ -92,11 +93,11 @@ DirectionMenu::DirectionMenu(App& app) : Screen(app, QStringLiteral("Form5"))
     setTabOrder(m_end, usage);
 
     connect(build, &ClickableLabel::clicked, this, [this] {
-        this->app().open(QStringLiteral("Form11"));
-        this->app().close(QStringLiteral("Form5"));
+        this->app().open(forms::kVenueMap);
+        this->app().close(forms::kDirectionMenu);
     });
-    connect(past, &ClickableLabel::clicked, this, [this] { this->app().open(QStringLiteral("Form55")); });
-    connect(usage, &QPushButton::clicked, this, [this] { this->app().open(QStringLiteral("Form40")); });
+    connect(past, &ClickableLabel::clicked, this, [this] { this->app().open(forms::kRestore); });
+    connect(usage, &QPushButton::clicked, this, [this] { this->app().open(forms::kUsageText); });
     connect(m_end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
 }
 

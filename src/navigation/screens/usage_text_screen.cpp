@@ -1,14 +1,14 @@
 #include "navigation/screens/usage_text_screen.h"
 
 #include "common/screens/app.h"
+#include "common/screens/form_names.h"
 #include "common/screens/widgets.h"
 #include "navigation/usage_text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 
-UsageTextScreen::UsageTextScreen(App& app)
-    : Screen(app, QStringLiteral("Form40"))
+UsageTextScreen::UsageTextScreen(App& app) : Screen(app, forms::kUsageText)
 {
     setMaximisedScreen(true);
     setWindowTitle(QStringLiteral("説明"));

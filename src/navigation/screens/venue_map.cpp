@@ -1,9 +1,10 @@
 #include "navigation/screens/venue_map.h"
 
 #include "common/screens/app.h"
+#include "common/screens/form_names.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"
-#include "navigation/venue_table.h"
+#include "common/venue_table.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +17,7 @@ constexpr int kLand[6][4] = {{5400, 4080, 1935, 1575}, {7560, 120, 4215, 2775}, 
                              {3360, 240, 3975, 2175},  {600, 3000, 6375, 735},  {240, 4560, 4935, 2175}};
 } // namespace
 
-VenueMap::VenueMap(App& app) : Screen(app, QStringLiteral("Form11"))
+VenueMap::VenueMap(App& app) : Screen(app, forms::kVenueMap)
 {
     setMaximisedScreen(true);
     setWindowTitle(QStringLiteral("RaceBa"));
@@ -39,7 +40,7 @@ VenueMap::VenueMap(App& app) : Screen(app, QStringLiteral("Form11"))
     setTabOrder(m_end, usage);
 
     connect(m_end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
-    connect(usage, &QPushButton::clicked, this, [this] { this->app().open(QStringLiteral("Form40")); });
+    connect(usage, &QPushButton::clicked, this, [this] { this->app().open(forms::kUsageText); });
 }
 
 void VenueMap::setUp()
@@ -50,7 +51,7 @@ void VenueMap::setUp()
     repaint();
     // The notice does not block the map: a venue can still be chosen under it.
     if (!QFileInfo::exists(app().paths.raceCard()))
-        app().open(QStringLiteral("Form18"));
+        app().open(forms::kMissingCard);
 }
 
 void VenueMap::chooseVenue(const Venue& venue)
@@ -67,6 +68,6 @@ void VenueMap::chooseVenue(const Venue& venue)
         // One level only: without the data folder the venue folder is not made.
         QDir().mkdir(folder);
     }
-    a.open(QStringLiteral("Form2"));
-    a.hide(QStringLiteral("Form11"));
+    a.open(forms::kMainRacer);
+    a.hide(forms::kVenueMap);
 }

@@ -1,6 +1,7 @@
 #include "racers/screens/correction_screen.h"
 
 #include "common/screens/app.h"
+#include "common/screens/form_names.h"
 #include "common/screens/widgets.h"
 #include "racers/racer_table.h"
 #include "racers/screens/arrow_data_control.h"
@@ -42,7 +43,7 @@ bool isBlankOrEmpty(const QString& text) { return text.trimmed().isEmpty(); }
 } // namespace
 
 CorrectionScreen::CorrectionScreen(App& app)
-    : Screen(app, QStringLiteral("Form8"),
+    : Screen(app, forms::kCorrection,
              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("訂正"));

@@ -1,8 +1,9 @@
 #include "racers/screens/import_windows.h"
 
 #include "common/screens/app.h"
+#include "common/screens/form_names.h"
 #include "common/screens/widgets.h"
-#include "navigation/venue_table.h"
+#include "common/venue_table.h"
 
 #include <QPushButton>
 
@@ -25,19 +26,18 @@ void ProgressWindow::setUp() { repaint(); }
 
 ProgressWindow* makeImportProgressWindow(App& app)
 {
-    return new ProgressWindow(app, QStringLiteral("Form3"), QStringLiteral("取りこみ"),
+    return new ProgressWindow(app, forms::kImportProgress, QStringLiteral("取りこみ"),
                               QStringLiteral("データ取り込み中"), QRect(3525, 3360, 6015, 3795),
                               QRect(960, 1680, 3975, 615), 24);
 }
 
 ProgressWindow* makeSortProgressWindow(App& app)
 {
-    return new ProgressWindow(app, QStringLiteral("Form9"), QStringLiteral("Ｃｈａｎｇｅ"),
-                              QStringLiteral("並び替え中"), QRect(3525, 3360, 6015, 3795),
-                              QRect(960, 1560, 3975, 735), 24);
+    return new ProgressWindow(app, forms::kSortProgress, QStringLiteral("Ｃｈａｎｇｅ"), QStringLiteral("並び替え中"),
+                              QRect(3525, 3360, 6015, 3795), QRect(960, 1560, 3975, 735), 24);
 }
 
-NotHeldNotice::NotHeldNotice(App& app) : Screen(app, QStringLiteral("Form19"), kNoticeFlags)
+NotHeldNotice::NotHeldNotice(App& app) : Screen(app, forms::kNotHeld, kNoticeFlags)
 {
     setWindowTitle(QStringLiteral("開催"));
     placeWindow(3525, 3345, 6015, 3810);
@@ -55,9 +55,9 @@ NotHeldNotice::NotHeldNotice(App& app) : Screen(app, QStringLiteral("Form19"), k
     connect(m_end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
     connect(close, &QPushButton::clicked, this, [this] {
         App& a = this->app();
-        a.showAgain(QStringLiteral("Form11"));
-        a.close(QStringLiteral("Form19"));
-        a.close(QStringLiteral("Form2"));
+        a.showAgain(forms::kVenueMap);
+        a.close(forms::kNotHeld);
+        a.close(forms::kMainRacer);
     });
 }
 

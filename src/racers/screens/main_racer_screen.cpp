@@ -2,11 +2,12 @@
 
 #include "common/leading_number.h"
 #include "common/screens/app.h"
+#include "common/screens/form_names.h"
 #include "common/screens/notice.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"
+#include "common/venue_table.h"
 #include "db/record_set.h"
-#include "navigation/venue_table.h"
 #include "racers/import.h"
 #include "racers/racer_table.h"
 #include "racers/screens/data_control.h"
@@ -67,11 +68,11 @@ constexpr double kButtonPoints = 11.25;
 class ImportWindows : public ImportObserver {
 public:
     explicit ImportWindows(App& app) : m_app(app) {}
-    void readingStarted() override { m_app.open(QStringLiteral("Form3")); }
-    void cardMissing() override { m_app.open(QStringLiteral("Form18")); }
-    void readingEnded() override { m_app.close(QStringLiteral("Form3")); }
-    void sortStarted() override { m_app.open(QStringLiteral("Form9")); }
-    void sortEnded() override { m_app.close(QStringLiteral("Form9")); }
+    void readingStarted() override { m_app.open(forms::kImportProgress); }
+    void cardMissing() override { m_app.open(forms::kMissingCard); }
+    void readingEnded() override { m_app.close(forms::kImportProgress); }
+    void sortStarted() override { m_app.open(forms::kSortProgress); }
+    void sortEnded() override { m_app.close(forms::kSortProgress); }
 
 private:
     App& m_app;
@@ -79,7 +80,7 @@ private:
 
 } // namespace
 
-MainRacerScreen::MainRacerScreen(App& app) : Screen(app, QStringLiteral("Form2"))
+MainRacerScreen::MainRacerScreen(App& app) : Screen(app, forms::kMainRacer)
 {
     setWindowTitle(QStringLiteral("MAIN"));
     setMaximisedScreen(true);
@@ -186,12 +187,12 @@ void MainRacerScreen::bindBoxes()
     connect(m_recordSet, &RecordSet::rowsChanged, this, [this] {
         if (m_rowRefused && !m_recordSet->isPending()) {
             m_rowRefused = false;
-            app().close(QLatin1String(kRepeatedNumberNotice));
+            app().close(forms::kToubanTakenNotice);
         }
     });
     // Closing the notice, by its button or its window, abandons the refused row.
     connect(&app(), &App::screenClosed, this, [this](const QString& name) {
-        if (name == QLatin1String(kRepeatedNumberNotice) && !app().hasEnded() && hasRefusedRow())
+        if (name == forms::kToubanTakenNotice && !app().hasEnded() && hasRefusedRow())
             abandonRefusedRow();
     });
 }
@@ -199,31 +200,31 @@ void MainRacerScreen::bindBoxes()
 void MainRacerScreen::connectButtons()
 {
     App& a = app();
-    auto opens = [this, &a](QPushButton* b, const char* form) {
-        connect(b, &QPushButton::clicked, this, [&a, form] { a.open(QLatin1String(form)); });
+    auto opens = [this, &a](QPushButton* b, const QString& form) {
+        connect(b, &QPushButton::clicked, this, [&a, form] { a.open(form); });
     };
     connect(m_quit, &QPushButton::clicked, this, [&a] { a.endProgram(); });
     connect(m_add, &QPushButton::clicked, this, &MainRacerScreen::addRacer);
-    opens(m_delete, "Form20");
+    opens(m_delete, forms::kDeleteOne);
     connect(m_find, &QPushButton::clicked, this, [this, &a] {
         // On an empty table there is no first row; the search dialog opens all the same.
         m_recordSet->moveFirst();
-        a.open(QStringLiteral("Form4"));
+        a.open(forms::kSearch);
     });
     connect(m_import, &QPushButton::clicked, this, &MainRacerScreen::importRaceCard);
-    opens(m_deleteAll, "Form21");
+    opens(m_deleteAll, forms::kDeleteAll);
     connect(m_sort, &QPushButton::clicked, this, &MainRacerScreen::sortRacers);
-    opens(m_list, "DispList");
-    opens(m_correct, "Form8");
+    opens(m_list, forms::kRacerList);
+    opens(m_correct, forms::kCorrection);
     connect(m_back, &QPushButton::clicked, this, [&a] {
-        a.open(QStringLiteral("Form11"));
-        a.close(QStringLiteral("Form2"));
+        a.open(forms::kVenueMap);
+        a.close(forms::kMainRacer);
     });
-    opens(m_send, "Form30");
-    opens(m_usage, "Form40");
+    opens(m_send, forms::kRateFormat);
+    opens(m_usage, forms::kUsageText);
     connect(m_venue, &ClickableLabel::clicked, this, [&a] {
-        a.hide(QStringLiteral("Form2"));
-        a.showAgain(QStringLiteral("Form11"));
+        a.hide(forms::kMainRacer);
+        a.showAgain(forms::kVenueMap);
     });
 
     // A move that the table refuses (the shown row cannot be stored) beeps; the row stays as typed.
@@ -315,7 +316,7 @@ void MainRacerScreen::refused()
 {
     m_rowRefused = true;
     const QString held = repeatedTouban(*m_recordSet);
-    auto* notice = held.isEmpty() ? nullptr : qobject_cast<Notice*>(app().open(QLatin1String(kRepeatedNumberNotice)));
+    auto* notice = held.isEmpty() ? nullptr : qobject_cast<Notice*>(app().open(forms::kToubanTakenNotice));
     if (!notice) {
         app().platform().beep();
         return;
@@ -334,7 +335,7 @@ void MainRacerScreen::abandonRefusedRow()
     m_rowRefused = false;
     if (m_recordSet->isPending())
         m_recordSet->cancelUpdate(); // the boxes show the current row as stored
-    app().close(QLatin1String(kRepeatedNumberNotice));
+    app().close(forms::kToubanTakenNotice);
 }
 
 void MainRacerScreen::changeEvent(QEvent* event)
@@ -376,10 +377,16 @@ bool MainRacerScreen::moveToNextRow()
 
 void MainRacerScreen::commitRacerRow()
 {
-    if (moveToNextRow() || !app().screen(QLatin1String(kRepeatedNumberNotice)))
+    if (moveToNextRow() || !app().screen(forms::kToubanTakenNotice))
         App::focus(m_boxes[kTouban]);
     else
         m_boxes[kTouban]->setFocus(); // the notice keeps the keyboard until it closes
+}
+
+void MainRacerScreen::racerListClosed()
+{
+    m_frame3->hide();
+    App::focus(m_send);
 }
 
 void MainRacerScreen::addRacer()
@@ -403,7 +410,7 @@ void MainRacerScreen::importRaceCard()
     case ImportResult::CardMissing:
         return;
     case ImportResult::NotHeld:
-        app().open(QStringLiteral("Form19"));
+        app().open(forms::kNotHeld);
         return;
     case ImportResult::Imported:
         m_recordSet->moveLast();
@@ -415,9 +422,9 @@ void MainRacerScreen::importRaceCard()
 void MainRacerScreen::sortRacers()
 {
     QWidget* focused = focusWidget();
-    app().open(QStringLiteral("Form9"));
+    app().open(forms::kSortProgress);
     ::sortRacers(*m_recordSet);
-    app().hide(QStringLiteral("Form9"));
+    app().hide(forms::kSortProgress);
     if (m_recordSet->isPending())
         refused(); // the row in the boxes was refused: it stays as typed and nothing was sorted
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/screens/screen.h"
+#include "racers/screens/racer_list_host.h"
 
 #include <array>
 
@@ -11,12 +12,9 @@ class QPushButton;
 class RecordSet;
 class TextBox;
 
-// The notice that a racer row was refused because another racer holds its registration number.
-inline constexpr const char* kRepeatedNumberNotice = "Form33";
-
 // Form2 "MAIN": one racer row at a time in eleven boxes bound to the main record set, which the
 // import, the sort and the dialogs use; the hub of the racer table's operations.
-class MainRacerScreen : public Screen {
+class MainRacerScreen : public Screen, public RacerListHost {
     Q_OBJECT
 public:
     explicit MainRacerScreen(App& app);
@@ -29,6 +27,8 @@ public:
     void sortRacers();
     void addRacer();
     void commitRacerRow();
+
+    void racerListClosed() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,6 +1,7 @@
 #include "racers/screens/missing_card_notice.h"
 
 #include "common/screens/app.h"
+#include "common/screens/form_names.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"
 
@@ -38,8 +39,7 @@ protected:
 };
 } // namespace
 
-MissingCardNotice::MissingCardNotice(App& app)
-    : Screen(app, QStringLiteral("Form18"), Qt::Tool | Qt::FramelessWindowHint)
+MissingCardNotice::MissingCardNotice(App& app) : Screen(app, forms::kMissingCard, Qt::Tool | Qt::FramelessWindowHint)
 {
     setWindowTitle(QStringLiteral("Dir"));
     placeWindow(3090, 3255, 6015, 3795);
@@ -61,7 +61,7 @@ MissingCardNotice::MissingCardNotice(App& app)
     auto* end = makeButton(this, QStringLiteral("Command2"), QStringLiteral("END(&X)"), 4320, 2880, 1335, 615, 15.75);
     setTabOrder(m_close, end);
 
-    connect(m_close, &QPushButton::clicked, this, [this] { this->app().close(QStringLiteral("Form18")); });
+    connect(m_close, &QPushButton::clicked, this, [this] { this->app().close(forms::kMissingCard); });
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
 }
 

@@ -1,12 +1,14 @@
 #include "racers/screens/racer_list_screen.h"
 
 #include "common/screens/app.h"
+#include "common/screens/form_names.h"
 #include "common/screens/widgets.h"
 #include "db/editable_record_set_model.h"
 #include "racers/csv_file.h"
 #include "racers/racer_table.h"
 #include "racers/screens/arrow_data_control.h"
 #include "racers/screens/racer_grid.h"
+#include "racers/screens/racer_list_host.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -27,7 +29,7 @@ bool isWithin(const QWidget* w, const QWidget* ancestor)
 }
 } // namespace
 
-RacerListScreen::RacerListScreen(App& app) : Screen(app, QStringLiteral("DispList"))
+RacerListScreen::RacerListScreen(App& app) : Screen(app, forms::kRacerList)
 {
     setWindowTitle(QStringLiteral("選手データ"));
     placeWindow(60, 345, 11895, 8175);
@@ -180,9 +182,6 @@ void RacerListScreen::closeList()
         return;
     }
     app().close(objectName());
-    if (Screen* main = app().screen(QStringLiteral("Form2"))) {
-        if (auto* frame = main->findChild<QWidget*>(QStringLiteral("Label3")))
-            frame->hide();
-        App::focus(main->findChild<QWidget*>(QStringLiteral("Command5")));
-    }
+    if (auto* main = dynamic_cast<RacerListHost*>(app().screen(forms::kMainRacer)))
+        main->racerListClosed();
 }

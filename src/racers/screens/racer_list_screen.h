@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/screens/csv_builder.h"
 #include "common/screens/screen.h"
 #include "db/record_set.h"
 
@@ -8,7 +9,7 @@ class QPlainTextEdit;
 class RacerGridView;
 
 // DispList: every racer in an editable grid, and the CSV file Ban10.csv built from the grid.
-class RacerListScreen : public Screen {
+class RacerListScreen : public Screen, public CsvBuilder {
     Q_OBJECT
 public:
     explicit RacerListScreen(App& app);
@@ -16,7 +17,7 @@ public:
 
     // Builds the CSV text from the grid, shows it in Text1 and writes Ban10.csv. True when the
     // file was written; otherwise the screen says why. Leaves CsvMade alone.
-    Q_INVOKABLE bool buildCsvFile();
+    bool buildCsvFile() override;
 
     RecordSet& recordSet() { return m_recordSet; }
 

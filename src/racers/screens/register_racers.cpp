@@ -1,12 +1,16 @@
+#include "racers/screens/register_racers.h"
+
 #include "common/screens/app.h"
-#include "common/screens/registry.h"
+#include "common/screens/form_names.h"
 #include "racers/screens/import_windows.h"
 #include "racers/screens/main_racer_screen.h"
+#include "racers/screens/missing_card_notice.h"
 
 void registerRacerScreens(App& app)
 {
-    app.registerScreen(QStringLiteral("Form2"), [](App& a) { return new MainRacerScreen(a); });
-    app.registerScreen(QStringLiteral("Form3"), [](App& a) { return makeImportProgressWindow(a); });
-    app.registerScreen(QStringLiteral("Form9"), [](App& a) { return makeSortProgressWindow(a); });
-    app.registerScreen(QStringLiteral("Form19"), [](App& a) { return new NotHeldNotice(a); });
+    app.registerScreen(forms::kMainRacer, [](App& a) { return new MainRacerScreen(a); });
+    app.registerScreen(forms::kImportProgress, [](App& a) { return makeImportProgressWindow(a); });
+    app.registerScreen(forms::kSortProgress, [](App& a) { return makeSortProgressWindow(a); });
+    app.registerScreen(forms::kMissingCard, [](App& a) { return new MissingCardNotice(a); });
+    app.registerScreen(forms::kNotHeld, [](App& a) { return new NotHeldNotice(a); });
 }

@@ -2,6 +2,7 @@
 
 #include "common/leading_number.h"
 #include "common/screens/app.h"
+#include "common/screens/form_names.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"
 #include "db/record_set.h"
@@ -15,7 +16,7 @@ const QString kTitle = QStringLiteral("Lunoreth");
 const QString kNoMatch = QStringLiteral("一致する選手が、見つかりません。");
 } // namespace
 
-SearchDialog::SearchDialog(App& app) : Screen(app, QStringLiteral("Form4"))
+SearchDialog::SearchDialog(App& app) : Screen(app, forms::kSearch)
 {
     setWindowTitle(QStringLiteral("検索"));
     placeWindow(3555, 3675, 6105, 2625);
@@ -73,7 +74,7 @@ bool SearchDialog::findRacer(int code)
 }
 
 DeletionDialog::DeletionDialog(App& app, Kind kind)
-    : Screen(app, kind == Kind::One ? QStringLiteral("Form20") : QStringLiteral("Form21"),
+    : Screen(app, kind == Kind::One ? forms::kDeleteOne : forms::kDeleteAll,
              kind == Kind::One ? Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                                : Qt::Tool | Qt::FramelessWindowHint),
       m_kind(kind)

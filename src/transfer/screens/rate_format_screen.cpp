@@ -1,6 +1,7 @@
 #include "transfer/screens/rate_format_screen.h"
 
 #include "common/screens/app.h"
+#include "common/screens/form_names.h"
 #include "common/screens/widgets.h"
 
 #include <QCloseEvent>
@@ -15,7 +16,7 @@ const QString kBoxCaptions[4] = {
 };
 } // namespace
 
-RateFormatScreen::RateFormatScreen(App& app) : Screen(app, QStringLiteral("Form30"))
+RateFormatScreen::RateFormatScreen(App& app) : Screen(app, forms::kRateFormat)
 {
     setWindowTitle(QStringLiteral("選択"));
     placeWindow(5295, 330, 6660, 8205);
@@ -48,7 +49,7 @@ RateFormatScreen::RateFormatScreen(App& app) : Screen(app, QStringLiteral("Form3
     m_end->installEventFilter(this);
 
     connect(m_next, &QPushButton::clicked, this, [this] {
-        this->app().open(QStringLiteral("DispList11"));
+        this->app().open(forms::kTransferPreview);
         this->app().close(objectName());
     });
     connect(back, &QPushButton::clicked, this, [this] { this->app().close(objectName()); });
@@ -59,8 +60,7 @@ void RateFormatScreen::setUp()
 {
     update();
     // From now on the start-up screen takes no input for the rest of the run.
-    if (QWidget* startUp = app().screen(QStringLiteral("Form1")))
-        startUp->setEnabled(false);
+    app().disable(forms::kStartUp);
     m_next->hide();
     m_nextFrame->hide();
     App::focus(m_end);

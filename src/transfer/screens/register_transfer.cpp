@@ -1,17 +1,17 @@
+#include "transfer/screens/register_transfer.h"
+
 #include "common/screens/app.h"
-#include "common/screens/registry.h"
+#include "common/screens/form_names.h"
 #include "transfer/screens/rate_format_screen.h"
 #include "transfer/screens/transfer_notice.h"
 #include "transfer/screens/transfer_preview_screen.h"
 
 void registerTransferScreens(App& app)
 {
-    app.registerScreen(QStringLiteral("Form30"), [](App& a) { return new RateFormatScreen(a); });
-    app.registerScreen(QStringLiteral("DispList11"), [](App& a) { return new TransferPreviewScreen(a); });
-    app.registerScreen(QString::fromLatin1(kRefusalNotice), [](App& a) {
-        return new Notice(a, QString::fromLatin1(kRefusalNotice), refusalMessage());
-    });
-    app.registerScreen(QString::fromLatin1(kAbilityFileNotice), [](App& a) {
-        return new Notice(a, QString::fromLatin1(kAbilityFileNotice), QString());
-    });
+    app.registerScreen(forms::kRateFormat, [](App& a) { return new RateFormatScreen(a); });
+    app.registerScreen(forms::kTransferPreview, [](App& a) { return new TransferPreviewScreen(a); });
+    app.registerScreen(forms::kRefusalNotice,
+                       [](App& a) { return new Notice(a, forms::kRefusalNotice, refusalMessage()); });
+    app.registerScreen(forms::kAbilityFileNotice,
+                       [](App& a) { return new Notice(a, forms::kAbilityFileNotice, QString()); });
 }

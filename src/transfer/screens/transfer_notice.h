@@ -4,9 +4,5 @@
 
 #include <QString>
 
-// The refusal of "[現]を[近]へ" in rate format 3.
-inline constexpr const char* kRefusalNotice = "Form16";
-// The notice that Nouriyoku.Text could not be read or written.
-inline constexpr const char* kAbilityFileNotice = "Form31";
-
+// The text of the refusal of "[現]を[近]へ" in rate format 3.
 QString refusalMessage();

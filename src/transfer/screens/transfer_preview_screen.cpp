@@ -1,10 +1,11 @@
 #include "transfer/screens/transfer_preview_screen.h"
 
 #include "common/screens/app.h"
+#include "common/screens/form_names.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"
+#include "common/venue_table.h"
 #include "db/record_set_model.h"
-#include "navigation/venue_table.h"
 #include "transfer/ability_file.h"
 #include "transfer/ability_text.h"
 #include "transfer/adjustments.h"
@@ -63,7 +64,7 @@ void makeRule(QWidget* parent, const QString& name, int left, int right, int top
 
 } // namespace
 
-TransferPreviewScreen::TransferPreviewScreen(App& app) : Screen(app, QStringLiteral("DispList11"))
+TransferPreviewScreen::TransferPreviewScreen(App& app) : Screen(app, forms::kTransferPreview)
 {
     setWindowTitle(QStringLiteral("選手データ1"));
     placeWindow(90, 345, 11880, 8175);
@@ -162,15 +163,15 @@ TransferPreviewScreen::TransferPreviewScreen(App& app) : Screen(app, QStringLite
     connect(currentIntoRecentBox, &ClickableLabel::clicked, this, [this, &s] {
         showSendBox();
         if (!currentIntoRecent(s.abilityTable, s.cardTable, s.rateFormat)) {
-            this->app().open(QString::fromLatin1(kRefusalNotice));
+            this->app().open(forms::kRefusalNotice);
             return;
         }
         showAbilityTable();
     });
 
     connect(back, &QPushButton::clicked, this, [this] {
-        this->app().close(QStringLiteral("Form2"));
-        this->app().open(QStringLiteral("Form2"));
+        this->app().close(forms::kMainRacer);
+        this->app().open(forms::kMainRacer);
         this->app().close(objectName());
     });
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
@@ -247,7 +248,7 @@ void TransferPreviewScreen::sendAbilityFile()
     m_sendBox->hide();
     m_sentNotice->show();
     // The save screen's set-up closes this screen; nothing of it may run after this.
-    app().open(QStringLiteral("Form12"));
+    app().open(forms::kSave);
 }
 
 void TransferPreviewScreen::updateBoatInFile()
@@ -266,7 +267,7 @@ void TransferPreviewScreen::updateBoatInFile()
 
 void TransferPreviewScreen::tellFileProblem(const QString& message)
 {
-    if (auto* notice = qobject_cast<Notice*>(app().open(QString::fromLatin1(kAbilityFileNotice))))
+    if (auto* notice = qobject_cast<Notice*>(app().open(forms::kAbilityFileNotice)))
         notice->setMessage(message);
 }
 

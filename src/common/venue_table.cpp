@@ -1,4 +1,4 @@
-#include "navigation/venue_table.h"
+#include "common/venue_table.h"
 
 #include <array>
 
