@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -145,7 +146,7 @@ private:
     std::array<Prepared, QueryCount> m_statements;
     std::vector<std::pair<unsigned, Prepared>> m_updates;
     QString m_path;
-    std::vector<Row> m_rows;
+    std::deque<Row> m_rows; // a deque: emptying the table deletes from the front
     int m_pos = 0;
     bool m_currentDeleted = false;
     Mode m_mode = Mode::None;
