@@ -504,7 +504,9 @@ bool RecordSet::setField(QStringView name, const QVariant& value)
     m_buffer.values[size_t(f)] = value;
     m_bufferTouched = true;
     m_fieldSet[size_t(f)] = true;
-    if (!inBatch())
+    if (inBatch())
+        m_currentHeld = true;
+    else
         emit pendingChanged();
     return true;
 }
