@@ -124,7 +124,9 @@ void readValues(sqlite3_stmt* stmt, std::array<QVariant, kRacerFieldCount>& valu
 int racerFieldIndex(QStringView name)
 {
     for (int i = 0; i < kRacerFieldCount; ++i) {
-        if (name.compare(QLatin1String(kRacerFields[size_t(i)]), Qt::CaseInsensitive) == 0)
+        const QLatin1String field(kRacerFields[size_t(i)]);
+        // The length first: the case-blind comparison is the slow part of a lookup by name.
+        if (name.size() == field.size() && name.compare(field, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
