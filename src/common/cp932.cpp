@@ -4,7 +4,6 @@
 #include <unicode/ucnv_cb.h>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -44,13 +43,15 @@ QString Cp932::decode(const QByteArray& bytes)
         return QString::fromLatin1(bytes);
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setToUCallBack(conv.get(), substituteReplacementCharacter, nullptr, nullptr, nullptr, &status);
-    std::vector<UChar> out(size_t(bytes.size()) + 16);
-    UChar* target = out.data();
+    // A byte gives at most one UTF-16 unit: decode straight into the text, then cut it to size.
+    QString text(bytes.size() + 16, Qt::Uninitialized);
+    UChar* const begin = reinterpret_cast<UChar*>(text.data());
+    UChar* target = begin;
     const char* source = bytes.constData();
     status = U_ZERO_ERROR;
-    ucnv_toUnicode(conv.get(), &target, out.data() + out.size(), &source, source + bytes.size(), nullptr,
-                   true, &status);
-    return QString(reinterpret_cast<const QChar*>(out.data()), int(target - out.data()));
+    ucnv_toUnicode(conv.get(), &target, begin + text.size(), &source, source + bytes.size(), nullptr, true, &status);
+    text.truncate(target - begin);
+    return text;
 }
 
 std::optional<QByteArray> Cp932::encode(const QString& text)
@@ -66,8 +67,8 @@ std::optional<QByteArray> Cp932::encode(const QString& text)
     char* target = out.data();
     const UChar* source = reinterpret_cast<const UChar*>(text.utf16());
     status = U_ZERO_ERROR;
-    ucnv_fromUnicode(conv.get(), &target, out.data() + out.size(), &source, source + text.size(), nullptr,
-                     true, &status);
+    ucnv_fromUnicode(conv.get(), &target, out.data() + out.size(), &source, source + text.size(), nullptr, true,
+                     &status);
     if (U_FAILURE(status))
         return std::nullopt;
     out.truncate(int(target - out.data()));

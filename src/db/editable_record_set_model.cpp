@@ -9,10 +9,12 @@ const QString EditableRecordSetModel::kNewRowMark = QStringLiteral("*");
 EditableRecordSetModel::EditableRecordSetModel(RecordSet& recordSet, QObject* parent)
     : RecordSetModel(recordSet, parent), m_storedRows(recordSet.rowCount())
 {
-    connect(&m_recordSet, &RecordSet::currentChanged, this, &EditableRecordSetModel::refreshAll);
 }
 
-int EditableRecordSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_storedRows + 1; }
+int EditableRecordSetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_storedRows + 1;
+}
 
 QVariant EditableRecordSetModel::data(const QModelIndex& index, int role) const
 {
@@ -20,7 +22,10 @@ QVariant EditableRecordSetModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::TextAlignmentRole)
         return int((index.column() == 0 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    if (index.row() == m_storedRows && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+    // The blank row; a new row the record set has just stored shows its stored values until the
+    // blank row after it is inserted.
+    if (index.row() == m_storedRows && index.row() >= m_recordSet.rowCount() &&
+        (role == Qt::DisplayRole || role == Qt::EditRole)) {
         if (m_recordSet.mode() != RecordSet::Mode::AddNew)
             return QString();
         return RecordSet::displayTextOf(m_recordSet.field(QString::fromLatin1(kRacerFields[size_t(index.column())])));
@@ -40,10 +45,7 @@ bool EditableRecordSetModel::setData(const QModelIndex& index, const QVariant& v
         return false;
     if (index.row() == m_storedRows && m_recordSet.mode() != RecordSet::Mode::AddNew && !m_recordSet.addNew())
         return false;
-    if (!m_recordSet.setField(QString::fromLatin1(kRacerFields[size_t(index.column())]), text))
-        return false;
-    refreshAll();
-    return true;
+    return m_recordSet.setField(QString::fromLatin1(kRacerFields[size_t(index.column())]), text);
 }
 
 Qt::ItemFlags EditableRecordSetModel::flags(const QModelIndex& index) const
@@ -91,46 +93,49 @@ bool EditableRecordSetModel::removeRows(int row, int count, const QModelIndex& p
         return false;
     if (row + count > m_storedRows && m_recordSet.mode() == RecordSet::Mode::AddNew)
         m_recordSet.cancelUpdate(); // the new row being typed is dropped, never stored
+    // The record set announces each row it deletes, and the views hear of it from there.
     bool all = true;
     for (int r = qMin(row + count, m_storedRows) - 1; r >= row; --r) {
         if (!makeCurrent(r)) {
             all = false;
             break;
         }
-        m_removing = true;
-        const bool deleted = m_recordSet.deleteCurrent();
-        m_removing = false;
-        if (!deleted) {
+        if (!m_recordSet.deleteCurrent())
             all = false;
-            continue;
-        }
-        beginRemoveRows({}, r, r);
-        m_storedRows = m_recordSet.rowCount();
-        endRemoveRows();
     }
     m_recordSet.moveTo(qMin(row, m_storedRows));
     return all;
 }
 
-void EditableRecordSetModel::tableChanged()
+void EditableRecordSetModel::rowsReset()
 {
-    if (m_removing)
-        return;
-    const int rows = m_recordSet.rowCount();
-    if (rows == m_storedRows + 1) {
-        // A new row was stored: it takes the place of the blank row, and a new blank row follows.
-        beginInsertRows({}, rows, rows);
-        m_storedRows = rows;
-        endInsertRows();
-    } else if (rows != m_storedRows) {
-        beginResetModel();
-        m_storedRows = rows;
-        endResetModel();
-    }
-    refreshAll();
+    m_storedRows = m_recordSet.rowCount();
+    RecordSetModel::rowsReset();
 }
 
-void EditableRecordSetModel::refreshAll()
+void EditableRecordSetModel::rowInserted(int row)
+{
+    // The new row was stored in the blank row's place: it shows its stored values, then a new
+    // blank row follows it.
+    emit dataChanged(index(row, 0), index(row, kRacerFieldCount - 1));
+    beginInsertRows({}, row + 1, row + 1);
+    m_storedRows = m_recordSet.rowCount();
+    endInsertRows();
+}
+
+void EditableRecordSetModel::rowRemoved(int)
+{
+    m_storedRows = m_recordSet.rowCount();
+    RecordSetModel::rowRemoved(0);
+}
+
+void EditableRecordSetModel::rowUpdated(int row)
+{
+    RecordSetModel::rowUpdated(row);
+    emit headerDataChanged(Qt::Vertical, row, row);
+}
+
+void EditableRecordSetModel::currentChanged()
 {
     emit dataChanged(index(0, 0), index(m_storedRows, kRacerFieldCount - 1));
     emit headerDataChanged(Qt::Vertical, 0, m_storedRows);

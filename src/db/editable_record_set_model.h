@@ -6,6 +6,7 @@
 // changed goes into the record set's current row (a new row is started for the blank one); the
 // row is stored when the grid makes another row current. The vertical header marks the current
 // row with a triangle (a pencil while it holds edits not yet stored) and the new row with "*".
+// A new row that is stored stays where it is, and a new blank row is inserted after it.
 class EditableRecordSetModel : public RecordSetModel {
     Q_OBJECT
 public:
@@ -32,11 +33,13 @@ public:
     bool makeCurrent(int row);
 
 protected:
-    void tableChanged() override;
+    void rowsReset() override;
+    void rowAboutToBeInserted(int) override {}
+    void rowInserted(int row) override;
+    void rowRemoved(int row) override;
+    void rowUpdated(int row) override;
+    void currentChanged() override;
 
 private:
-    void refreshAll();
-
-    int m_storedRows = 0;
-    bool m_removing = false;
+    int m_storedRows = 0; // the stored rows the views know of
 };

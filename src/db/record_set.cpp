@@ -80,20 +80,71 @@ QVariant columnValue(sqlite3_stmt* stmt, int column)
     }
 }
 
+// The eleven columns in record order, as every statement lists them.
+const QByteArray& columnList()
+{
+    static const QByteArray list = [] {
+        QByteArray l;
+        for (const char* name : kRacerFields)
+            l += (l.isEmpty() ? "" : ", ") + QByteArray(name);
+        return l;
+    }();
+    return list;
+}
+
+// One use of a prepared statement: its bindings are cleared and it is reset when the use ends,
+// so that it holds no lock and no values between uses.
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    ~StatementUse()
+    {
+        if (m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+    sqlite3_stmt* get() const { return m_stmt; }
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
+// Reads the eleven fields from the columns that follow the Id at column 0.
+void readValues(sqlite3_stmt* stmt, std::array<QVariant, kRacerFieldCount>& values)
+{
+    for (int f = 0; f < kRacerFieldCount; ++f)
+        values[size_t(f)] = columnValue(stmt, f + 1);
+}
+
 } // namespace
 
 int racerFieldIndex(QStringView name)
 {
     for (int i = 0; i < kRacerFieldCount; ++i) {
-        if (name.compare(QLatin1String(kRacerFields[size_t(i)]), Qt::CaseInsensitive) == 0)
+        const QLatin1String field(kRacerFields[size_t(i)]);
+        // The length first: the case-blind comparison is the slow part of a lookup by name.
+        if (name.size() == field.size() && name.compare(field, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
 }
 
+void RecordSet::Finalizer::operator()(sqlite3_stmt* stmt) const
+{
+    sqlite3_finalize(stmt);
+}
+
 RecordSet::RecordSet(QObject* parent) : QObject(parent) {}
 
-RecordSet::~RecordSet() { close(); }
+RecordSet::~RecordSet()
+{
+    // The views on this record set go with it; they are told nothing more.
+    blockSignals(true);
+    closeConnection();
+}
 
 void RecordSet::setError(const QString& what)
 {
@@ -103,34 +154,149 @@ void RecordSet::setError(const QString& what)
         m_error += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db));
 }
 
+sqlite3_stmt* RecordSet::statement(Query query)
+{
+    Prepared& stmt = m_statements[size_t(query)];
+    if (stmt || !m_db)
+        return stmt.get();
+    QByteArray sql;
+    switch (query) {
+    case SelectAll:
+        sql = "SELECT Id, " + columnList() + " FROM Sensyu ORDER BY Id";
+        break;
+    case Insert:
+        // The stored values come back converted to the column types, so no second query is needed.
+        sql = "INSERT INTO Sensyu (" + columnList() + ") VALUES (?" + QByteArray(", ?").repeated(kRacerFieldCount - 1) +
+              ") RETURNING Id, " + columnList();
+        break;
+    case Delete:
+        sql = "DELETE FROM Sensyu WHERE Id = ?";
+        break;
+    case QueryCount:
+        return nullptr;
+    }
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(prepared);
+        return nullptr;
+    }
+    stmt.reset(prepared);
+    return prepared;
+}
+
+// An update writes only the fields that were set; one statement for each set of fields met.
+sqlite3_stmt* RecordSet::updateStatement(unsigned fieldMask)
+{
+    for (const auto& [mask, stmt] : m_updates) {
+        if (mask == fieldMask)
+            return stmt.get();
+    }
+    QByteArray sql = "UPDATE Sensyu SET ";
+    bool first = true;
+    for (int f = 0; f < kRacerFieldCount; ++f) {
+        if (fieldMask & (1u << f)) {
+            sql += QByteArray(first ? "" : ", ") + kRacerFields[size_t(f)] + " = ?";
+            first = false;
+        }
+    }
+    sql += " WHERE Id = ? RETURNING Id, " + columnList();
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(prepared);
+        return nullptr;
+    }
+    m_updates.emplace_back(fieldMask, Prepared(prepared));
+    return prepared;
+}
+
+void RecordSet::finalizeStatements()
+{
+    for (Prepared& stmt : m_statements)
+        stmt.reset();
+    m_updates.clear();
+}
+
+void RecordSet::beginReset()
+{
+    if (inBatch()) {
+        if (m_resetHeld)
+            return;
+        m_resetHeld = true;
+    }
+    emit rowsAboutToBeReset();
+}
+
+void RecordSet::endReset()
+{
+    if (inBatch())
+        return;
+    emit rowsReset();
+    emit rowsChanged();
+}
+
+void RecordSet::notifyCurrent()
+{
+    if (inBatch())
+        m_currentHeld = true;
+    else
+        emit currentChanged();
+}
+
+void RecordSet::sendHeldSignals()
+{
+    if (m_resetHeld) {
+        m_resetHeld = false;
+        emit rowsReset();
+        emit rowsChanged();
+        m_currentHeld = true;
+    }
+    if (m_currentHeld) {
+        m_currentHeld = false;
+        emit currentChanged();
+    }
+}
+
 bool RecordSet::open(const QString& databasePath)
 {
-    close();
+    if (!m_resetHeld)
+        emit rowsAboutToBeReset();
+    closeConnection();
     m_path = databasePath;
     const QByteArray path = databasePath.toUtf8();
+    bool ok = false;
     if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         setError(QStringLiteral("cannot open the database"));
         if (m_errorCode == SQLITE_OK)
             m_errorCode = SQLITE_CANTOPEN;
         sqlite3_close(m_db);
         m_db = nullptr;
-        m_rows.clear();
-        m_pos = 0;
-        emit currentChanged();
-        return false;
+    } else {
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        ok = readRows();
     }
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
-    const bool ok = readRows();
-    emit rowsChanged();
-    emit currentChanged();
+    m_resetHeld = true;
+    sendHeldSignals();
     return ok;
 }
 
 void RecordSet::close()
 {
+    if (!m_resetHeld)
+        emit rowsAboutToBeReset();
+    closeConnection();
+    m_resetHeld = true;
+    sendHeldSignals();
+}
+
+// Ends the connection and drops the rows held; an open batch ends with it.
+void RecordSet::closeConnection()
+{
     if (m_db) {
         if (m_inTransaction)
             exec("COMMIT");
+        finalizeStatements();
         sqlite3_close(m_db);
     }
     m_db = nullptr;
@@ -153,6 +319,7 @@ bool RecordSet::exec(const char* sql)
     return true;
 }
 
+// Replaces the rows held by the table's rows; the caller announces the reset.
 bool RecordSet::readRows()
 {
     m_rows.clear();
@@ -162,22 +329,18 @@ bool RecordSet::readRows()
     m_noMatch = false;
     if (!m_db)
         return false;
-    sqlite3_stmt* stmt = nullptr;
-    const char* sql = "SELECT Id, Touban, Namae, WT, Gen, GenP, Kin, KinP, Touti, ToutiP, Motor, Boat "
-                      "FROM Sensyu ORDER BY Id";
-    if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_stmt* stmt = statement(SelectAll);
+    if (!stmt) {
         setError(QStringLiteral("cannot read Sensyu"));
         return false;
     }
+    StatementUse use(stmt);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        Row row;
+        Row& row = m_rows.emplace_back();
         row.id = sqlite3_column_int64(stmt, 0);
-        for (int f = 0; f < kRacerFieldCount; ++f)
-            row.values[size_t(f)] = columnValue(stmt, f + 1);
-        m_rows.push_back(std::move(row));
+        readValues(stmt, row.values);
     }
-    sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) {
         setError(QStringLiteral("cannot read Sensyu"));
         m_rows.clear();
@@ -190,9 +353,10 @@ bool RecordSet::reread()
 {
     if (!m_db && !m_path.isEmpty())
         return open(m_path);
+    beginReset();
     const bool ok = readRows();
-    emit rowsChanged();
-    emit currentChanged();
+    endReset();
+    notifyCurrent();
     return ok;
 }
 
@@ -214,7 +378,7 @@ bool RecordSet::moveFirst()
         return false;
     m_pos = 0;
     m_currentDeleted = false;
-    emit currentChanged();
+    notifyCurrent();
     return !m_rows.empty();
 }
 
@@ -226,7 +390,7 @@ bool RecordSet::moveNext()
         m_currentDeleted = false; // the row after the deleted one has moved into its place
     else if (m_pos < rowCount())
         ++m_pos;
-    emit currentChanged();
+    notifyCurrent();
     return m_pos < rowCount();
 }
 
@@ -237,7 +401,7 @@ bool RecordSet::movePrevious()
     m_currentDeleted = false;
     if (m_pos > 0)
         --m_pos;
-    emit currentChanged();
+    notifyCurrent();
     return m_pos < rowCount();
 }
 
@@ -247,7 +411,7 @@ bool RecordSet::moveLast()
         return false;
     m_currentDeleted = false;
     m_pos = m_rows.empty() ? 0 : rowCount() - 1;
-    emit currentChanged();
+    notifyCurrent();
     return !m_rows.empty();
 }
 
@@ -259,7 +423,7 @@ bool RecordSet::moveTo(int row)
         return false;
     m_currentDeleted = false;
     m_pos = row;
-    emit currentChanged();
+    notifyCurrent();
     return m_pos < rowCount();
 }
 
@@ -313,7 +477,10 @@ QString RecordSet::displayTextOf(const QVariant& value)
     }
 }
 
-QString RecordSet::displayText(QStringView name) const { return displayTextOf(field(name)); }
+QString RecordSet::displayText(QStringView name) const
+{
+    return displayTextOf(field(name));
+}
 
 QVariant RecordSet::valueAt(int row, int field) const
 {
@@ -324,7 +491,10 @@ QVariant RecordSet::valueAt(int row, int field) const
     return m_rows[size_t(row)].values[size_t(field)];
 }
 
-QString RecordSet::displayTextAt(int row, int field) const { return displayTextOf(valueAt(row, field)); }
+QString RecordSet::displayTextAt(int row, int field) const
+{
+    return displayTextOf(valueAt(row, field));
+}
 
 bool RecordSet::setField(QStringView name, const QVariant& value)
 {
@@ -336,6 +506,10 @@ bool RecordSet::setField(QStringView name, const QVariant& value)
     m_buffer.values[size_t(f)] = value;
     m_bufferTouched = true;
     m_fieldSet[size_t(f)] = true;
+    if (inBatch())
+        m_currentHeld = true;
+    else
+        emit pendingChanged();
     return true;
 }
 
@@ -347,7 +521,7 @@ bool RecordSet::addNew()
     m_bufferTouched = false;
     m_fieldSet.fill(false);
     m_mode = Mode::AddNew;
-    emit currentChanged();
+    notifyCurrent();
     return true;
 }
 
@@ -372,7 +546,7 @@ void RecordSet::cancelUpdate()
         return;
     m_mode = Mode::None;
     m_bufferTouched = false;
-    emit currentChanged();
+    notifyCurrent();
 }
 
 bool RecordSet::store()
@@ -386,10 +560,7 @@ bool RecordSet::store()
     }
     if (!storePending())
         return false;
-    m_mode = Mode::None;
-    m_bufferTouched = false;
-    emit rowsChanged();
-    emit currentChanged();
+    notifyCurrent();
     return true;
 }
 
@@ -398,65 +569,72 @@ bool RecordSet::storePending()
     const bool adding = m_mode == Mode::AddNew;
     // An edit writes only the fields that were set, so that changes another screen's record set made
     // to the row's other fields since this one read it are kept.
-    std::vector<int> fields;
+    unsigned mask = 0;
     for (int f = 0; f < kRacerFieldCount; ++f) {
         if (adding || m_fieldSet[size_t(f)])
-            fields.push_back(f);
+            mask |= 1u << f;
     }
-    QByteArray sql;
-    if (adding) {
-        sql = "INSERT INTO Sensyu (Touban, Namae, WT, Gen, GenP, Kin, KinP, Touti, ToutiP, Motor, Boat) "
-              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-    } else {
-        if (fields.empty())
-            return true;
-        sql = "UPDATE Sensyu SET ";
-        for (size_t i = 0; i < fields.size(); ++i)
-            sql += QByteArray(i ? ", " : "") + kRacerFields[size_t(fields[i])] + " = ?";
-        sql += " WHERE Id = ?";
+    if (!adding && mask == 0) {
+        m_mode = Mode::None;
+        m_bufferTouched = false;
+        return true;
     }
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_stmt* stmt = adding ? statement(Insert) : updateStatement(mask);
+    if (!stmt) {
         setError(QStringLiteral("cannot store the row"));
         return false;
     }
-    for (size_t i = 0; i < fields.size(); ++i)
-        bindValue(stmt, int(i) + 1, fields[i], m_buffer.values[size_t(fields[i])]);
+    StatementUse use(stmt);
+    int index = 0;
+    for (int f = 0; f < kRacerFieldCount; ++f) {
+        if (mask & (1u << f))
+            bindValue(stmt, ++index, f, m_buffer.values[size_t(f)]);
+    }
     if (!adding)
-        sqlite3_bind_int64(stmt, int(fields.size()) + 1, m_buffer.id);
-    const int rc = sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
+        sqlite3_bind_int64(stmt, ++index, m_buffer.id);
+    // The statement returns the row as the table holds it, converted to its column types.
+    int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW) {
+        if (rc == SQLITE_DONE) {
+            m_error = QStringLiteral("the row is no longer in the table");
+            m_errorCode = 0;
+        } else {
+            setError(QStringLiteral("the row was refused"));
+        }
+        return false;
+    }
+    Row stored;
+    stored.id = sqlite3_column_int64(stmt, 0);
+    readValues(stmt, stored.values);
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
     if (rc != SQLITE_DONE) {
         setError(QStringLiteral("the row was refused"));
         return false;
     }
-    if (!adding && sqlite3_changes(m_db) == 0) {
-        m_error = QStringLiteral("the row is no longer in the table");
-        m_errorCode = 0;
-        return false;
-    }
-    // Read the row back as the table holds it, converted to its column types.
-    const qint64 id = adding ? sqlite3_last_insert_rowid(m_db) : m_buffer.id;
-    Row stored;
-    stored.id = id;
-    if (sqlite3_prepare_v2(m_db,
-                           "SELECT Touban, Namae, WT, Gen, GenP, Kin, KinP, Touti, ToutiP, Motor, Boat "
-                           "FROM Sensyu WHERE Id = ?",
-                           -1, &stmt, nullptr)
-        == SQLITE_OK) {
-        sqlite3_bind_int64(stmt, 1, id);
-        if (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int f = 0; f < kRacerFieldCount; ++f)
-                stored.values[size_t(f)] = columnValue(stmt, f);
-        }
-        sqlite3_finalize(stmt);
-    }
+    m_mode = Mode::None;
+    m_bufferTouched = false;
     if (adding) {
+        const int row = rowCount();
+        if (inBatch())
+            beginReset();
+        else
+            emit rowAboutToBeInserted(row);
         m_rows.push_back(std::move(stored));
-        m_pos = rowCount() - 1; // the stored new row becomes current
+        m_pos = row; // the stored new row becomes current
         m_currentDeleted = false;
+        if (!inBatch()) {
+            emit rowInserted(row);
+            emit rowsChanged();
+        }
     } else {
+        if (inBatch())
+            beginReset();
         m_rows[size_t(m_pos)] = std::move(stored);
+        if (!inBatch()) {
+            emit rowUpdated(m_pos);
+            emit rowsChanged();
+        }
     }
     return true;
 }
@@ -470,22 +648,31 @@ bool RecordSet::deleteCurrent()
     if (!m_db || m_currentDeleted || m_pos < 0 || m_pos >= rowCount())
         return false;
     m_mode = Mode::None;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, "DELETE FROM Sensyu WHERE Id = ?", -1, &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_stmt* stmt = statement(Delete);
+    if (!stmt) {
         setError(QStringLiteral("cannot delete the row"));
         return false;
     }
-    sqlite3_bind_int64(stmt, 1, m_rows[size_t(m_pos)].id);
-    const int rc = sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) {
-        setError(QStringLiteral("cannot delete the row"));
-        return false;
+    {
+        StatementUse use(stmt);
+        sqlite3_bind_int64(stmt, 1, m_rows[size_t(m_pos)].id);
+        if (sqlite3_step(stmt) != SQLITE_DONE) {
+            setError(QStringLiteral("cannot delete the row"));
+            return false;
+        }
     }
-    m_rows.erase(m_rows.begin() + m_pos);
+    const int row = m_pos;
+    if (inBatch())
+        beginReset();
+    else
+        emit rowAboutToBeRemoved(row);
+    m_rows.erase(m_rows.begin() + row);
     m_currentDeleted = true;
-    emit rowsChanged();
-    emit currentChanged();
+    if (!inBatch()) {
+        emit rowRemoved(row);
+        emit rowsChanged();
+    }
+    notifyCurrent();
     return true;
 }
 
@@ -495,12 +682,12 @@ bool RecordSet::seek(float touban)
         return false;
     m_noMatch = true;
     for (int i = 0; i < rowCount(); ++i) {
-        const QVariant v = m_rows[size_t(i)].values[0];
+        const QVariant& v = m_rows[size_t(i)].values[0];
         if (v.isValid() && !v.isNull() && float(v.toDouble()) == touban) {
             m_noMatch = false;
             m_pos = i;
             m_currentDeleted = false;
-            emit currentChanged();
+            notifyCurrent();
             return true;
         }
     }
@@ -517,17 +704,26 @@ bool RecordSet::commitBatch()
 {
     if (m_batchDepth == 0)
         return true;
-    if (--m_batchDepth > 0)
+    if (m_batchDepth > 1) {
+        --m_batchDepth;
         return true;
-    if (!m_inTransaction)
-        return true;
-    m_inTransaction = false;
-    if (exec("COMMIT"))
-        return true;
-    // The stores did not reach the file: undo them and show the table as it is.
-    exec("ROLLBACK");
-    readRows();
-    emit rowsChanged();
-    emit currentChanged();
-    return false;
+    }
+    bool ok = true;
+    if (m_inTransaction) {
+        m_inTransaction = false;
+        if (!exec("COMMIT")) {
+            // The stores did not reach the file: undo them and show the table as it is.
+            ok = false;
+            const QString error = m_error;
+            const int code = m_errorCode;
+            exec("ROLLBACK");
+            beginReset();
+            readRows();
+            m_error = error;
+            m_errorCode = code;
+        }
+    }
+    m_batchDepth = 0;
+    sendHeldSignals();
+    return ok;
 }

@@ -5,9 +5,12 @@
 #include <QVariant>
 
 #include <array>
+#include <deque>
+#include <memory>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The eleven fields of a racer row, in record order.
 inline constexpr int kRacerFieldCount = 11;
@@ -21,6 +24,10 @@ int racerFieldIndex(QStringView name);
 //
 // Moving off a new or edited row stores it first; when the table refuses that row the move does
 // not happen, the row stays pending and the move reports false. A refused store writes nothing.
+//
+// Inside a batch the change signals are held back and sent once when the batch ends: the rows as
+// a reset (rowsAboutToBeReset when the first row changes, rowsReset at the end), then rowsChanged
+// and currentChanged. Outside a batch each change is announced on its own.
 class RecordSet : public QObject {
     Q_OBJECT
 public:
@@ -91,10 +98,27 @@ public:
 signals:
     // The current row, or what it holds, changed: bound views show it again.
     void currentChanged();
-    // The rows held changed (a store, a delete, a re-read).
+    // The rows held changed (a store, a delete, a re-read); sent after the finer signals below.
     void rowsChanged();
+    // A field of the pending row was set.
+    void pendingChanged();
+
+    // For item models, which must hear of a change before it happens. Every about-to signal is
+    // followed by its counterpart, with the rows held unchanged in between.
+    void rowsAboutToBeReset();
+    void rowsReset();
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    void rowUpdated(int row); // a stored row's values changed in place
 
 private:
+    struct Finalizer {
+        void operator()(sqlite3_stmt* stmt) const;
+    };
+    using Prepared = std::unique_ptr<sqlite3_stmt, Finalizer>;
+    enum Query { SelectAll, Insert, Delete, QueryCount };
     struct Row {
         qint64 id = 0;
         std::array<QVariant, kRacerFieldCount> values;
@@ -105,10 +129,24 @@ private:
     bool exec(const char* sql);
     bool leaveRow(); // stores a pending row before a move
     void setError(const QString& what);
+    sqlite3_stmt* statement(Query query);
+    sqlite3_stmt* updateStatement(unsigned fieldMask);
+    void finalizeStatements();
+    void closeConnection();
+
+    // Change announcements, held back inside a batch.
+    bool inBatch() const { return m_batchDepth > 0; }
+    void beginReset();
+    void endReset();
+    void notifyCurrent();
+    void sendHeldSignals();
 
     sqlite3* m_db = nullptr;
+    // Statements prepared once per connection and reused; updates by the set of fields they write.
+    std::array<Prepared, QueryCount> m_statements;
+    std::vector<std::pair<unsigned, Prepared>> m_updates;
     QString m_path;
-    std::vector<Row> m_rows;
+    std::deque<Row> m_rows; // a deque: emptying the table deletes from the front
     int m_pos = 0;
     bool m_currentDeleted = false;
     Mode m_mode = Mode::None;
@@ -118,6 +156,8 @@ private:
     bool m_noMatch = false;
     int m_batchDepth = 0;
     bool m_inTransaction = false;
+    bool m_resetHeld = false;   // a batch changed the rows: rowsReset is due at its end
+    bool m_currentHeld = false; // a batch moved or changed the current row
     QString m_error;
     int m_errorCode = 0;
 };

@@ -6,6 +6,8 @@ class RecordSet;
 
 // A table model over a record set for the data grids: one column a field, headed by the field's
 // name, each cell the field's display text. Read-only here; EditableRecordSetModel adds editing.
+// The record set announces each change before it makes it, and the model passes the
+// announcement on to its views in the same order.
 class RecordSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -19,8 +21,16 @@ public:
     RecordSet& recordSet() const { return m_recordSet; }
 
 protected:
-    // The record set's rows changed (a store, a delete, a re-read): the read-only grid resets.
-    virtual void tableChanged();
+    // The record set's announcements; each about-to call is followed by its counterpart.
+    virtual void rowsAboutToBeReset() { beginResetModel(); }
+    virtual void rowsReset() { endResetModel(); }
+    virtual void rowAboutToBeInserted(int row) { beginInsertRows({}, row, row); }
+    virtual void rowInserted(int) { endInsertRows(); }
+    virtual void rowAboutToBeRemoved(int row) { beginRemoveRows({}, row, row); }
+    virtual void rowRemoved(int) { endRemoveRows(); }
+    virtual void rowUpdated(int row);
+    // The current row moved or the pending row changed: the cells that show it change.
+    virtual void currentChanged();
 
     RecordSet& m_recordSet;
 };

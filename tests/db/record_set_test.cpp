@@ -197,6 +197,92 @@ private slots:
         QCOMPARE(queryRows(db(), "SELECT Touban FROM Sensyu ORDER BY Id"), (QStringList{"1", "2"}));
     }
 
+    void aRefusalTellsSQLitesExtendedCodeAndTheNextStoreWorks_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("code");
+        QTest::newRow("repeated Touban") << "Touban" << QVariant("1234") << SQLITE_CONSTRAINT_UNIQUE;
+        QTest::newRow("blank Touban") << "Touban" << QVariant(" ") << SQLITE_CONSTRAINT_NOTNULL;
+        QTest::newRow("text in a number field") << "Gen" << QVariant("abc") << SQLITE_CONSTRAINT_DATATYPE;
+    }
+    void aRefusalTellsSQLitesExtendedCodeAndTheNextStoreWorks()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(int, code);
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(addRow(rs, "1234"));
+        for (int round = 0; round < 2; ++round) { // a second time on the statement the first one used
+            rs.addNew();
+            rs.setField(u"Touban", "2222");
+            rs.setField(field, value);
+            QVERIFY(!rs.store());
+            QCOMPARE(rs.lastErrorCode(), code);
+            rs.cancelUpdate();
+        }
+        QVERIFY(addRow(rs, " 3333 "));
+        QCOMPARE(rs.displayText(u"Touban"), QStringLiteral("3333"));
+        QCOMPARE(queryRows(db(), "SELECT Touban FROM Sensyu ORDER BY Id"), (QStringList{"1234", "3333"}));
+    }
+
+    void anEditShowsTheStoredValuesOrFailsWhenTheRowIsGone()
+    {
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(addRow(rs, "1"));
+        QVERIFY(addRow(rs, "2"));
+        QVERIFY(rs.moveFirst());
+        QVERIFY(rs.setField(u"Gen", " 6.50 "));
+        QVERIFY(rs.store());
+        QCOMPARE(rs.displayText(u"Gen"), QStringLiteral("6.5"));
+        QVERIFY(execSql(db(), "DELETE FROM Sensyu WHERE Touban = 1"));
+        QVERIFY(rs.setField(u"Gen", "7"));
+        QVERIFY(!rs.store());
+        QVERIFY(rs.isPending());
+        QCOMPARE(rs.lastErrorCode(), 0);
+        QCOMPARE(queryRows(db(), "SELECT Touban, Gen FROM Sensyu"), QStringList{"2|NULL"});
+    }
+
+    void aFileHeldByAnotherWriterTellsBusy()
+    {
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(db().toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        rs.beginBatch();
+        QVERIFY(!rs.batchActive());
+        QCOMPARE(rs.lastErrorCode(), SQLITE_BUSY);
+        QVERIFY(rs.commitBatch());
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QVERIFY(addRow(rs, "5"));
+    }
+
+    // The statements belong to one connection: a record set opened on another file, or on a
+    // table that another program made anew, stores where it reads.
+    void storesFollowTheConnectionAndATableMadeAnew()
+    {
+        QVERIFY(root.installDatabase("Other.mdb"));
+        const QString other = root.file("Other.mdb");
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(addRow(rs, "1"));
+        QVERIFY(rs.open(other));
+        QVERIFY(addRow(rs, "2"));
+        QVERIFY(execSql(other, "DROP TABLE Sensyu"));
+        QFile schema(QStringLiteral(SCHEMA_FILE));
+        QVERIFY(schema.open(QIODevice::ReadOnly));
+        QVERIFY(execSql(other, QString::fromUtf8(schema.readAll())));
+        QVERIFY(rs.reread());
+        QCOMPARE(rs.rowCount(), 0);
+        QVERIFY(addRow(rs, "3"));
+        QCOMPARE(queryRows(db(), "SELECT Touban FROM Sensyu"), QStringList{"1"});
+        QCOMPARE(queryRows(other, "SELECT Touban FROM Sensyu"), QStringList{"3"});
+    }
+
     void badFilesFailToOpenAndAreLeftAlone_data()
     {
         QTest::addColumn<QByteArray>("bytes");

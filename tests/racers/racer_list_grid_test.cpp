@@ -2,6 +2,7 @@
 
 #include "db/editable_record_set_model.h"
 
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
@@ -15,6 +16,7 @@ class RacerListGridTest : public QObject {
     FakeMainScreen* main = nullptr;
     Screen* list = nullptr;
     QTableView* grid = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> tester;
 
     QString db() const { return rig->db(); }
     QStringList stored() const { return queryRows(db(), "SELECT Touban, Namae, Gen FROM Sensyu ORDER BY Id"); }
@@ -30,6 +32,9 @@ class RacerListGridTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(list));
         grid = control<QTableView>(list, "DBGrid1");
         QVERIFY(grid);
+        // Every change the grid's model makes keeps Qt's model contract, or the test stops there.
+        tester = std::make_unique<QAbstractItemModelTester>(grid->model(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
     // Types a cell's text as a user does: the cell made current, F2, the text, Enter.
@@ -65,6 +70,7 @@ private slots:
     }
     void cleanup()
     {
+        tester.reset();
         rig.reset();
         settle();
     }
