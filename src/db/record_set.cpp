@@ -99,6 +99,9 @@ void RecordSet::setError(const QString& what)
 {
     m_error = what;
     m_errorCode = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN;
+    // Within a batch, only a refused row leaves the other stores standing.
+    if (m_inTransaction && (m_errorCode & 0xff) != SQLITE_CONSTRAINT)
+        m_batchFailed = true;
     if (m_db)
         m_error += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db));
 }
@@ -384,7 +387,7 @@ bool RecordSet::store()
         m_errorCode = 0;
         return false;
     }
-    if (!storePending())
+    if (batchBroken() || !storePending())
         return false;
     m_mode = Mode::None;
     m_bufferTouched = false;
@@ -467,7 +470,7 @@ bool RecordSet::deleteCurrent()
         cancelUpdate();
         return false;
     }
-    if (!m_db || m_currentDeleted || m_pos < 0 || m_pos >= rowCount())
+    if (!m_db || m_currentDeleted || m_pos < 0 || m_pos >= rowCount() || batchBroken())
         return false;
     m_mode = Mode::None;
     sqlite3_stmt* stmt = nullptr;
@@ -509,8 +512,32 @@ bool RecordSet::seek(float touban)
 
 void RecordSet::beginBatch()
 {
-    if (m_batchDepth++ == 0 && m_db)
+    // No transaction on a file without the table: even an empty one would turn a zero-byte file
+    // into a database of one page.
+    if (m_batchDepth++ == 0 && m_db && hasTable()) {
+        m_batchFailed = false;
         m_inTransaction = exec("BEGIN IMMEDIATE");
+    }
+}
+
+bool RecordSet::hasTable() const
+{
+    if (!m_db)
+        return false;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Sensyu' COLLATE NOCASE",
+                           -1, &stmt, nullptr) != SQLITE_OK)
+        return false;
+    const bool found = sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    return found;
+}
+
+// A failure other than a refused row, or SQLite's own rollback of the transaction (a full disk),
+// ends the batch: nothing more is stored, and the end undoes what was.
+bool RecordSet::batchBroken() const
+{
+    return m_inTransaction && (m_batchFailed || sqlite3_get_autocommit(m_db));
 }
 
 bool RecordSet::commitBatch()
@@ -521,11 +548,13 @@ bool RecordSet::commitBatch()
         return true;
     if (!m_inTransaction)
         return true;
+    const bool broken = batchBroken();
     m_inTransaction = false;
-    if (exec("COMMIT"))
+    if (!broken && exec("COMMIT"))
         return true;
-    // The stores did not reach the file: undo them and show the table as it is.
-    exec("ROLLBACK");
+    // The stores did not reach the file: undo them and show the table as it is. The failure
+    // that broke the batch stays the one reported.
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     readRows();
     emit rowsChanged();
     emit currentChanged();

@@ -2,6 +2,10 @@
 
 #include "db/record_set.h"
 
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
 void emptyRacerTable(RecordSet& recordSet)
 {
     if (recordSet.isPending())
@@ -24,4 +28,17 @@ const QString& racerFieldName(int f)
         return n;
     }();
     return names[size_t(f)];
+}
+
+FailureReason tableFailureReason(const RecordSet& recordSet)
+{
+    const FailureReason said = reasonFromSqlite(recordSet.lastErrorCode());
+    if (!recordSet.isOpen())
+        return QFileInfo::exists(recordSet.databasePath()) && said != FailureReason::None ? said
+                                                                                           : FailureReason::Missing;
+    if (said == FailureReason::NotADatabase)
+        return said;
+    if (!recordSet.hasTable())
+        return FailureReason::NoTable;
+    return said == FailureReason::None ? FailureReason::Other : said;
 }

@@ -1,7 +1,9 @@
 #include "racers/screens/import_windows.h"
 
 #include "common/screens/app.h"
+#include "common/screens/notice.h"
 #include "common/screens/widgets.h"
+#include "db/record_set.h"
 #include "navigation/venue_table.h"
 
 #include <QPushButton>
@@ -67,4 +69,19 @@ void NotHeldNotice::setUp()
     if (const std::optional<QString> caption = venueCaption(app().state.venueCode))
         m_venue->setText(*caption + QStringLiteral("は"));
     App::focus(m_end);
+}
+
+QString tableUnchangedMessage(TableStep step, FailureReason reason)
+{
+    const QString what = step == TableStep::Import ? QStringLiteral("番組表を取り込めませんでした。")
+                                                   : QStringLiteral("並べ替えできませんでした。");
+    return what + QStringLiteral("選手の表は変わっていません。[Ban.mdb]：") + reasonText(reason);
+}
+
+void tellTableUnchanged(App& app, RecordSet& recordSet, TableStep step, FailureReason reason)
+{
+    recordSet.reread();
+    recordSet.moveLast();
+    if (auto* notice = qobject_cast<Notice*>(app.open(QString::fromLatin1(kTableUnchangedNotice))))
+        notice->setMessage(tableUnchangedMessage(step, reason));
 }

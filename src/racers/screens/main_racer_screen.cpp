@@ -9,11 +9,14 @@
 #include "racers/import.h"
 #include "racers/racer_table.h"
 #include "racers/screens/data_control.h"
+#include "racers/screens/import_windows.h"
 #include "racers/sort.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+
+#include <optional>
 
 namespace {
 
@@ -70,6 +73,8 @@ public:
     void readingEnded() override { m_app.close(QStringLiteral("Form3")); }
     void sortStarted() override { m_app.open(QStringLiteral("Form9")); }
     void sortEnded() override { m_app.close(QStringLiteral("Form9")); }
+    void tableUnchanged(FailureReason reason) override { unchanged = reason; }
+    std::optional<FailureReason> unchanged;
 
 private:
     App& m_app;
@@ -329,26 +334,30 @@ void MainRacerScreen::importRaceCard()
                                                  app().state.blockMarker, &windows);
     switch (result) {
     case ImportResult::CardMissing:
-        return;
+        break;
     case ImportResult::NotHeld:
         app().open(QStringLiteral("Form19"));
-        return;
+        break;
     case ImportResult::Imported:
         m_recordSet->moveLast();
         App::focus(m_list);
-        return;
+        break;
     }
+    if (windows.unchanged)
+        tellTableUnchanged(app(), *m_recordSet, TableStep::Import, *windows.unchanged);
 }
 
 void MainRacerScreen::sortRacers()
 {
     QWidget* focused = focusWidget();
     app().open(QStringLiteral("Form9"));
-    ::sortRacers(*m_recordSet);
+    const bool sorted = ::sortRacers(*m_recordSet);
     app().hide(QStringLiteral("Form9"));
     if (m_recordSet->isPending())
         refused(); // the row in the boxes was refused: it stays as typed and nothing was sorted
     else
         m_recordSet->moveLast();
     App::focus(focused);
+    if (!sorted && !m_recordSet->isPending())
+        tellTableUnchanged(app(), *m_recordSet, TableStep::Sort, tableFailureReason(*m_recordSet));
 }
