@@ -53,7 +53,7 @@ int firstUnencodableCsvRow(const QList<QStringList>& rows)
     return -1;
 }
 
-WriteResult writeCsvFile(const QString& path, const QString& csvText)
+WriteResult writeCsvFile(const QString& path, const QString& csvText, FailureReason* reason)
 {
-    return writeCp932File(path, csvFileText(csvText));
+    return writeCp932File(path, csvFileText(csvText), reason);
 }

@@ -145,7 +145,8 @@ bool RacerListScreen::buildCsvFile()
     const QString text = buildCsvText(rows);
     m_csvText->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     const QString path = app().paths.csvFile();
-    switch (writeCsvFile(path, text)) {
+    FailureReason reason = FailureReason::Other;
+    switch (writeCsvFile(path, text, &reason)) {
     case WriteResult::Written:
         showNotice({});
         return true;
@@ -158,7 +159,7 @@ bool RacerListScreen::buildCsvFile()
     case WriteResult::Failed:
         break;
     }
-    showNotice(QStringLiteral("[Ban10.csv]を書き込めませんでした（%1）").arg(Paths::shown(path)));
+    showNotice(QStringLiteral("[Ban10.csv]を書き込めませんでした（%1）：%2").arg(Paths::shown(path), reasonText(reason)));
     return false;
 }
 
