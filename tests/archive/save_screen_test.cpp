@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(failed->text(), QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n未保存：Ban10.csv\nファイルがありません"));
         const QString day = kVenue + QStringLiteral("/レース00.01.11/");
         QCOMPARE(folderEntries(f.root.file(day)), QStringList({"Ban.mdb", "Nouriyoku.Text"}));
-        QCOMPARE(f.root.read(day + "Ban.mdb"), f.root.read("Ban.mdb"));
+        QCOMPARE(fileContent(f.root.file(day + "Ban.mdb")), fileContent(f.root.file("Ban.mdb")));
     }
 
     void missingVenueFolderIsShownAsFailed()

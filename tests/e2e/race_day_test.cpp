@@ -234,7 +234,7 @@ private slots:
             QVERIFY(control(save, QStringLiteral("lblHozon2"))->isVisible());
             QCOMPARE(control<QLabel>(save, QStringLiteral("lblHozon2"))->text(), QStringLiteral("保存しました"));
             for (const QString& name : {QStringLiteral("Ban.mdb"), QStringLiteral("Ban10.csv"), QStringLiteral("Nouriyoku.Text")})
-                QCOMPARE(root.read(kVenueFolder + u'/' + kDayName + u'/' + name), root.read(name));
+                QCOMPARE(fileContent(root.file(kVenueFolder + u'/' + kDayName + u'/' + name)), fileContent(root.file(name)));
             click(control(save, QStringLiteral("Command1"))); // END
             QVERIFY(app.hasEnded());
         }
@@ -262,7 +262,7 @@ private slots:
             click(control(restore, QStringLiteral("Label6")));
             QVERIFY(control(restore, QStringLiteral("Label7"))->isVisible());
             const QString day = kVenueFolder + u'/' + kDayName + u'/';
-            QCOMPARE(root.read(QStringLiteral("Ban.mdb")), root.read(day + QStringLiteral("Ban.mdb")));
+            QCOMPARE(fileContent(root.file(QStringLiteral("Ban.mdb"))), fileContent(root.file(day + QStringLiteral("Ban.mdb"))));
             QCOMPARE(root.read(QStringLiteral("Nouriyoku.Text")), root.read(day + QStringLiteral("Nouriyoku.Text")));
             QCOMPARE(root.read(QStringLiteral("Ban10.csv")), csvBefore);
             click(control(restore, QStringLiteral("Command3")));
