@@ -44,17 +44,25 @@ bool clickIn(App& app, const char* form, const char* name)
 // One day: Form2 is open on entry and again on return.
 bool road(App& app)
 {
-    return clickIn(app, "Form2", "Command1")        // import the card
-           && clickIn(app, "Form2", "cmdItiran")    // racer list
-           && clickIn(app, "DispList", "Command3")  // CSV
-           && clickIn(app, "DispList", "Command2")  // back to the main screen
-           && clickIn(app, "Form2", "Command5")     // rate format
-           && clickIn(app, "Form30", "Label1") && clickIn(app, "Form30", "Command1") &&
-           clickIn(app, "DispList11", "Label2")     // card figures into the table
-           && clickIn(app, "DispList11", "Label14") // send
-           && clickIn(app, "Form12", "lblHozon")    // save
-           && clickIn(app, "Form12", "Command2")    // back to the preview
-           && clickIn(app, "DispList11", "Command2"); // back to the main screen
+    static const char* const kSteps[][2] = {
+        {"Form2", "Command1"},      // import the card
+        {"Form2", "cmdItiran"},     // racer list
+        {"DispList", "Command3"},   // CSV
+        {"DispList", "Command2"},   // back to the main screen
+        {"Form2", "Command5"},      // rate format
+        {"Form30", "Label1"},       // format 1
+        {"Form30", "Command1"},     // on to the preview
+        {"DispList11", "Label2"},   // the card's figures into the table
+        {"DispList11", "Label14"},  // send
+        {"Form12", "lblHozon"},     // save
+        {"Form12", "Command2"},     // back to the preview
+        {"DispList11", "Command2"}, // back to the main screen
+    };
+    for (const auto& step : kSteps) {
+        if (!clickIn(app, step[0], step[1]))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -74,7 +82,8 @@ int main(int argc, char** argv)
     TestPlatform platform;
     platform.date = QDate(2024, 5, 20);
     if (!root.installDatabase() ||
-        !root.write(QStringLiteral("ZiZeziZedo/Ban.txt"), readFileBytes(QStringLiteral(TEST_DATA_DIR "/cards/full_venue.txt"))) ||
+        !root.write(QStringLiteral("ZiZeziZedo/Ban.txt"),
+                    readFileBytes(QStringLiteral(TEST_DATA_DIR "/cards/full_venue.txt"))) ||
         !QDir().mkpath(root.file(QStringLiteral("ZiZeziZedo/Kiryu(01)")))) {
         std::fprintf(stderr, "cannot prepare the data root\n");
         return 1;

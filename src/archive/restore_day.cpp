@@ -66,8 +66,7 @@ RestoreOutcome replaceDamaged(const QString& saved, const QString& database, con
 }
 
 // Taijiyuu.Text and Touban.Text, when the day folder holds them; a failure is passed over.
-template <typename Pause>
-RestoreOutcome restoreExtras(const QDir& sourceDir, const Paths& paths, const Pause& run)
+template <typename Pause> RestoreOutcome restoreExtras(const QDir& sourceDir, const Paths& paths, const Pause& run)
 {
     run();
     for (const QString& name : {QStringLiteral("Taijiyuu.Text"), QStringLiteral("Touban.Text")}) {
@@ -127,7 +126,8 @@ RestoreOutcome restoreDay(const Paths& paths, const QString& sourceFolder, const
         const SqliteConnection previous(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
         why = backupPages(live, previous);
         if (why == FailureReason::NotADatabase) {
-            const RestoreOutcome outcome = replaceDamaged(savedDatabase, database, paths.abilityFile(), ability, reason);
+            const RestoreOutcome outcome =
+                replaceDamaged(savedDatabase, database, paths.abilityFile(), ability, reason);
             if (outcome != RestoreOutcome::Restored)
                 return outcome;
             return restoreExtras(sourceDir, paths, run);

@@ -53,8 +53,8 @@ SaveDayResult saveDay(const Paths& paths, const QString& venueCode, const QStrin
         // One level: a missing venue folder is not made here.
         made = !QFileInfo::exists(*folder) && QDir().mkdir(*folder);
         if (!made && !QFileInfo(*folder).isDir())
-            result.folderReason = QFileInfo(paths.venueFolder(*venue)).isDir() ? reasonFromErrno(errno)
-                                                                                : FailureReason::Missing;
+            result.folderReason =
+                QFileInfo(paths.venueFolder(*venue)).isDir() ? reasonFromErrno(errno) : FailureReason::Missing;
     }
     if (!QFileInfo(*folder).isDir()) {
         result.folderMissing = true;

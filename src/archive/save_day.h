@@ -26,8 +26,8 @@ struct SaveDayResult {
     bool nameRefused = false;   // the day name cannot name a folder: nothing was made or copied
     bool folderMissing = false; // the day folder could not be made: nothing was copied
     QString dayFolder;
-    QStringList failedFiles; // files of kDayFiles that were not copied
-    QList<FailureReason> failedReasons; // why, one a failed file
+    QStringList failedFiles;                          // files of kDayFiles that were not copied
+    QList<FailureReason> failedReasons;               // why, one a failed file
     FailureReason folderReason = FailureReason::None; // why the day folder could not be made
     bool ok() const { return !noVenue && !nameRefused && !folderMissing && failedFiles.isEmpty(); }
 };

@@ -18,7 +18,10 @@ SqliteConnection::SqliteConnection(const QString& path, int flags)
         sqlite3_busy_timeout(m_db, kBackupWaitMs);
 }
 
-SqliteConnection::~SqliteConnection() { sqlite3_close(m_db); }
+SqliteConnection::~SqliteConnection()
+{
+    sqlite3_close(m_db);
+}
 
 FailureReason SqliteConnection::reason(int rc) const
 {
@@ -78,8 +81,9 @@ FailureReason checkSavedDatabase(const QString& path)
     sqlite3_finalize(stmt);
     if (!ok)
         return (rc & 0xff) == SQLITE_BUSY ? FailureReason::InUse : FailureReason::NotADatabase;
-    rc = sqlite3_prepare_v2(saved.handle(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Sensyu' "
-                                            "COLLATE NOCASE",
+    rc = sqlite3_prepare_v2(saved.handle(),
+                            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Sensyu' "
+                            "COLLATE NOCASE",
                             -1, &stmt, nullptr);
     ok = rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
     sqlite3_finalize(stmt);

@@ -93,7 +93,10 @@ int racerFieldIndex(QStringView name)
 
 RecordSet::RecordSet(QObject* parent) : QObject(parent) {}
 
-RecordSet::~RecordSet() { close(); }
+RecordSet::~RecordSet()
+{
+    close();
+}
 
 void RecordSet::setError(const QString& what)
 {
@@ -316,7 +319,10 @@ QString RecordSet::displayTextOf(const QVariant& value)
     }
 }
 
-QString RecordSet::displayText(QStringView name) const { return displayTextOf(field(name)); }
+QString RecordSet::displayText(QStringView name) const
+{
+    return displayTextOf(field(name));
+}
 
 QVariant RecordSet::valueAt(int row, int field) const
 {
@@ -327,7 +333,10 @@ QVariant RecordSet::valueAt(int row, int field) const
     return m_rows[size_t(row)].values[size_t(field)];
 }
 
-QString RecordSet::displayTextAt(int row, int field) const { return displayTextOf(valueAt(row, field)); }
+QString RecordSet::displayTextAt(int row, int field) const
+{
+    return displayTextOf(valueAt(row, field));
+}
 
 bool RecordSet::setField(QStringView name, const QVariant& value)
 {
@@ -445,8 +454,7 @@ bool RecordSet::storePending()
     if (sqlite3_prepare_v2(m_db,
                            "SELECT Touban, Namae, WT, Gen, GenP, Kin, KinP, Touti, ToutiP, Motor, Boat "
                            "FROM Sensyu WHERE Id = ?",
-                           -1, &stmt, nullptr)
-        == SQLITE_OK) {
+                           -1, &stmt, nullptr) == SQLITE_OK) {
         sqlite3_bind_int64(stmt, 1, id);
         if (sqlite3_step(stmt) == SQLITE_ROW) {
             for (int f = 0; f < kRacerFieldCount; ++f)

@@ -42,7 +42,10 @@ QString buildCsvText(const QList<QStringList>& rows)
     return text;
 }
 
-QString csvFileText(const QString& csvText) { return csvText + kLineEnd; }
+QString csvFileText(const QString& csvText)
+{
+    return csvText + kLineEnd;
+}
 
 int firstUnencodableCsvRow(const QList<QStringList>& rows)
 {

@@ -17,7 +17,8 @@ ImportObserver& quiet()
 }
 
 // The record fields fed by the card's fields 4..10.
-constexpr std::array<const char16_t*, 7> kNumberFields = {u"WT", u"Gen", u"GenP", u"Touti", u"ToutiP", u"Motor", u"Boat"};
+constexpr std::array<const char16_t*, 7> kNumberFields = {u"WT",     u"Gen",   u"GenP", u"Touti",
+                                                          u"ToutiP", u"Motor", u"Boat"};
 
 } // namespace
 

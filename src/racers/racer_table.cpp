@@ -35,7 +35,7 @@ FailureReason tableFailureReason(const RecordSet& recordSet)
     const FailureReason said = reasonFromSqlite(recordSet.lastErrorCode());
     if (!recordSet.isOpen())
         return QFileInfo::exists(recordSet.databasePath()) && said != FailureReason::None ? said
-                                                                                           : FailureReason::Missing;
+                                                                                          : FailureReason::Missing;
     if (said == FailureReason::NotADatabase)
         return said;
     if (!recordSet.hasTable())

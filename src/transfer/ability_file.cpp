@@ -91,6 +91,11 @@ AbilityFileResult writeAbilityFile(const QString& path, const AbilityRows& table
     QByteArray image;
     QFile old(path);
     if (old.exists()) {
+        // Only a plain file is read whole and replaced; a device or a pipe would never end.
+        if (!QFileInfo(path).isFile()) {
+            failWith(reason, FailureReason::Other);
+            return AbilityFileResult::NotWritten;
+        }
         if (!old.open(QIODevice::ReadOnly)) {
             failWith(reason, reasonFromFile(old));
             return AbilityFileResult::NotWritten;

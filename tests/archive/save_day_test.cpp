@@ -98,7 +98,8 @@ private slots:
         const SaveDayResult r = saveDay(Paths(root.path()), "01", QStringLiteral("レース00.01.11\n"));
         QVERIFY(r.ok());
         QCOMPARE(folderEntries(root.file(kVenue)), QStringList{QStringLiteral("レース00.01.11\n")});
-        QCOMPARE(fileContent(root.file(kVenue + QStringLiteral("/レース00.01.11\n/Ban.mdb"))), fileContent(root.file("Ban.mdb")));
+        QCOMPARE(fileContent(root.file(kVenue + QStringLiteral("/レース00.01.11\n/Ban.mdb"))),
+                 fileContent(root.file("Ban.mdb")));
     }
 
     void refusedNameMakesAndCopiesNothing()
@@ -142,6 +143,26 @@ private slots:
         QCOMPARE(r.failedFiles, QStringList{"Ban10.csv"});
         QCOMPARE(folderEntries(root.file(kVenue + "/day")), QStringList({"Ban.mdb", "Nouriyoku.Text"}));
         QCOMPARE(root.read(kVenue + "/day/Nouriyoku.Text"), root.read("Nouriyoku.Text"));
+    }
+
+    // A save that could copy nothing removes the day folder it made, never one that was there.
+    void failedSaveRemovesOnlyTheEmptyFolderItMade_data()
+    {
+        QTest::addColumn<bool>("existed");
+        QTest::newRow("made by the save") << false;
+        QTest::newRow("there before") << true;
+    }
+    void failedSaveRemovesOnlyTheEmptyFolderItMade()
+    {
+        QFETCH(bool, existed);
+        TempRoot root;
+        QVERIFY(QDir().mkpath(root.file(kVenue)));
+        if (existed)
+            QVERIFY(QDir().mkpath(root.file(kVenue + "/day")));
+        const SaveDayResult r = saveDay(Paths(root.path()), "01", "day"); // no file to copy
+        QCOMPARE(r.failedFiles, QStringList(kDayFiles));
+        QCOMPARE(r.failedReasons, QList<FailureReason>(3, FailureReason::Missing));
+        QCOMPARE(QFileInfo(root.file(kVenue + "/day")).isDir(), existed);
     }
 };
 

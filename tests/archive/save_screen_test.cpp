@@ -259,7 +259,9 @@ private slots:
         auto* failed = control<QLabel>(s, "lblHozon3");
         QVERIFY(failed->isVisible());
         QVERIFY(!control<QLabel>(s, "lblHozon2")->isVisible());
-        QCOMPARE(failed->text(), QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n未保存：Ban10.csv\nファイルがありません"));
+        QCOMPARE(
+            failed->text(),
+            QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n未保存：Ban10.csv\nファイルがありません"));
         const QString day = kVenue + QStringLiteral("/レース00.01.11/");
         QCOMPARE(folderEntries(f.root.file(day)), QStringList({"Ban.mdb", "Nouriyoku.Text"}));
         QCOMPARE(fileContent(f.root.file(day + "Ban.mdb")), fileContent(f.root.file("Ban.mdb")));

@@ -20,7 +20,10 @@ namespace {
 const QString kVenueFolder = QStringLiteral("ZiZeziZedo/Suminoe(12)");
 const QStringList kRootFiles{QStringLiteral("Ban.mdb"), QStringLiteral("Ban10.csv"), QStringLiteral("Nouriyoku.Text")};
 
-QWidget* focused() { return QApplication::focusWidget(); }
+QWidget* focused()
+{
+    return QApplication::focusWidget();
+}
 
 QByteArray randomBytes(int size, quint32 seed)
 {
@@ -64,7 +67,8 @@ bool prepareRoot(const QString& root)
            execSql(root + QStringLiteral("/Ban.mdb"),
                    QStringLiteral("INSERT INTO Sensyu (Touban, Namae, WT, Gen) VALUES (4001, '前日一', 50, 6.1), "
                                   "(4002, '前日二', 51, 5.2), (4003, '前日三', 52, 4.3)")) &&
-           writeFile(root + QStringLiteral("/ZiZeziZedo/Ban.txt"), readFileBytes(QStringLiteral(CARDS_DIR "/B240520.TXT"))) &&
+           writeFile(root + QStringLiteral("/ZiZeziZedo/Ban.txt"),
+                     readFileBytes(QStringLiteral(CARDS_DIR "/B240520.TXT"))) &&
            QDir().mkpath(root + u'/' + kVenueFolder) &&
            writeFile(root + QStringLiteral("/Ban10.csv"), QByteArray("4001,\"x\",50\r\n\r\n")) &&
            writeFile(root + QStringLiteral("/Nouriyoku.Text"), randomBytes(8960, 7));
@@ -78,7 +82,8 @@ QMap<QString, QByteArray> snapshot(const QString& root)
     return files;
 }
 
-const QStringList kOldRacers{QStringLiteral("4001|前日一"), QStringLiteral("4002|前日二"), QStringLiteral("4003|前日三")};
+const QStringList kOldRacers{QStringLiteral("4001|前日一"), QStringLiteral("4002|前日二"),
+                             QStringLiteral("4003|前日三")};
 
 } // namespace
 
@@ -174,7 +179,8 @@ private slots:
             App app(root, platform);
             Screen* main = walkToMain(app);
             QVERIFY(main);
-            const QString why = readOnly ? QStringLiteral("書き込む権限がありません") : QStringLiteral("ディスクがいっぱいです");
+            const QString why =
+                readOnly ? QStringLiteral("書き込む権限がありません") : QStringLiteral("ディスクがいっぱいです");
             QVERIFY(import(main) < 10000);
             QCOMPARE(queryRows(db, QStringLiteral("SELECT Touban, Namae FROM Sensyu ORDER BY Id")), kOldRacers);
             Screen* unchanged = app.screen(QStringLiteral("Form32"));
@@ -246,6 +252,8 @@ private slots:
             app.endProgram();
             settle();
             QCOMPARE(snapshot(root), before);
+            // The restore must not be offered a day folder that holds nothing.
+            QCOMPARE(QDir(root + u'/' + kVenueFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
         }
         QCOMPARE(integrity(db), QStringLiteral("ok"));
     }
@@ -281,7 +289,8 @@ private slots:
             QVERIFY(main);
             for (int round = 0; round < 3; ++round) {
                 QVERIFY(import(main) < 10000);
-                const QStringList rows = queryWhileBusy(db, QStringLiteral("SELECT Touban, Namae FROM Sensyu ORDER BY Id"));
+                const QStringList rows =
+                    queryWhileBusy(db, QStringLiteral("SELECT Touban, Namae FROM Sensyu ORDER BY Id"));
                 QVERIFY2(rows == kOldRacers || rows.size() == 44, qPrintable(rows.join(u',')));
                 if (rows.size() == 44)
                     QVERIFY(!rows.join(u',').contains(QStringLiteral("前日")));

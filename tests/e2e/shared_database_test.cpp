@@ -25,7 +25,10 @@ const QStringList kSaved{QStringLiteral("3001|保存一")};
 // A second connection to the file, as another program would hold it.
 class OtherProgram {
 public:
-    explicit OtherProgram(const QString& path) { sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr); }
+    explicit OtherProgram(const QString& path)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    }
     ~OtherProgram() { sqlite3_close(m_db); }
     int exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
     QStringList rows(const char* sql)
@@ -48,20 +51,29 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-QStringList racers(const QString& db) { return queryRows(db, QStringLiteral("SELECT Touban, Namae FROM Sensyu ORDER BY Id")); }
-QString integrity(const QString& db) { return queryRows(db, QStringLiteral("PRAGMA integrity_check")).join(u'\n'); }
+QStringList racers(const QString& db)
+{
+    return queryRows(db, QStringLiteral("SELECT Touban, Namae FROM Sensyu ORDER BY Id"));
+}
+QString integrity(const QString& db)
+{
+    return queryRows(db, QStringLiteral("PRAGMA integrity_check")).join(u'\n');
+}
 
 // The data root of a race day with two racers, the card of venue 01, and a saved day of one racer.
 bool prepareRoot(const TempRoot& root)
 {
     const QByteArray card = readFileBytes(QStringLiteral(TEST_DATA_DIR "/cards/full_venue.txt"));
     return root.installDatabase() &&
-           execSql(root.file("Ban.mdb"), QStringLiteral("INSERT INTO Sensyu (Touban, Namae) VALUES (4001, '今日一'), (4002, '今日二')")) &&
+           execSql(root.file("Ban.mdb"),
+                   QStringLiteral("INSERT INTO Sensyu (Touban, Namae) VALUES (4001, '今日一'), (4002, '今日二')")) &&
            root.installDatabase(kDay + QStringLiteral("/Ban.mdb")) &&
-           execSql(root.file(kDay + QStringLiteral("/Ban.mdb")), QStringLiteral("INSERT INTO Sensyu (Touban, Namae) VALUES (3001, '保存一')")) &&
+           execSql(root.file(kDay + QStringLiteral("/Ban.mdb")),
+                   QStringLiteral("INSERT INTO Sensyu (Touban, Namae) VALUES (3001, '保存一')")) &&
            root.write(QStringLiteral("Nouriyoku.Text"), QByteArray(8960, 'o')) &&
            root.write(kDay + QStringLiteral("/Nouriyoku.Text"), QByteArray(8960, 's')) &&
-           root.write(QStringLiteral("Ban10.csv"), "4001\r\n\r\n") && root.write(QStringLiteral("ZiZeziZedo/Ban.txt"), card);
+           root.write(QStringLiteral("Ban10.csv"), "4001\r\n\r\n") &&
+           root.write(QStringLiteral("ZiZeziZedo/Ban.txt"), card);
 }
 
 // A transaction of many large rows, more than the page cache holds, so its pages are written into
@@ -116,7 +128,8 @@ private slots:
         Screen* s = openRestore(app, root);
         QVERIFY(s);
         click(control(s, QStringLiteral("Label6")));
-        QCOMPARE(noticeText(app, "Form17", "lblReason"), QStringLiteral("[Ban.mdb]・[Nouriyoku.Text]：ほかのプログラムが使っています"));
+        QCOMPARE(noticeText(app, "Form17", "lblReason"),
+                 QStringLiteral("[Ban.mdb]・[Nouriyoku.Text]：ほかのプログラムが使っています"));
         QVERIFY(!control(s, QStringLiteral("Label7"))->isVisible());
         QCOMPARE(root.read("Nouriyoku.Text"), QByteArray(8960, 'o'));
         QCOMPARE(other.exec("COMMIT"), SQLITE_OK);
@@ -150,7 +163,8 @@ private slots:
         App app(root.path(), platform);
         Screen* s = openRestore(app, root);
         click(control(s, QStringLiteral("Label6")));
-        QCOMPARE(noticeText(app, "Form17", "lblReason"), QStringLiteral("保存された[Ban.mdb]：データベースではありません"));
+        QCOMPARE(noticeText(app, "Form17", "lblReason"),
+                 QStringLiteral("保存された[Ban.mdb]：データベースではありません"));
         QCOMPARE(readFileBytes(root.file("Ban.mdb")), before);
         QCOMPARE(root.read("Nouriyoku.Text"), QByteArray(8960, 'o'));
     }
@@ -202,8 +216,8 @@ private slots:
             const int beeps = platform.beeps;
             click(control(main, QStringLiteral("Command1")));
             settle();
-            QCOMPARE(noticeText(app, "Form32"),
-                     QStringLiteral("番組表を取り込めませんでした。選手の表は変わっていません。[Ban.mdb]：ほかのプログラムが使っています"));
+            QCOMPARE(noticeText(app, "Form32"), QStringLiteral("番組表を取り込めませんでした。選手の表は変わっていませ"
+                                                               "ん。[Ban.mdb]：ほかのプログラムが使っています"));
             QVERIFY(platform.beeps > beeps);
             QCOMPARE(control<QLineEdit>(main, QStringLiteral("txtTouban"))->text(), QStringLiteral("4002"));
             click(control(app.screen(QStringLiteral("Form32")), QStringLiteral("Command2")));
@@ -211,8 +225,10 @@ private slots:
 
             click(control(main, QStringLiteral("Command3")));
             settle();
-            QCOMPARE(noticeText(app, "Form32"),
-                     QStringLiteral("並べ替えできませんでした。選手の表は変わっていません。[Ban.mdb]：ほかのプログラムが使っています"));
+            QCOMPARE(
+                noticeText(app, "Form32"),
+                QStringLiteral(
+                    "並べ替えできませんでした。選手の表は変わっていません。[Ban.mdb]：ほかのプログラムが使っています"));
             QCOMPARE(other.rows("SELECT Touban, Namae FROM Sensyu ORDER BY Id"), kOld);
             QCOMPARE(other.exec("ROLLBACK"), SQLITE_OK);
             click(control(app.screen(QStringLiteral("Form32")), QStringLiteral("Command2")));
@@ -233,7 +249,8 @@ private slots:
         QTest::addColumn<QString>("why");
         QTest::newRow("missing") << QByteArray() << false << QStringLiteral("ファイルがありません");
         QTest::newRow("zero bytes") << QByteArray() << true << QStringLiteral("[Sensyu]の表がありません");
-        QTest::newRow("random bytes") << QByteArray(4096, '\x33') << true << QStringLiteral("データベースではありません");
+        QTest::newRow("random bytes") << QByteArray(4096, '\x33') << true
+                                      << QStringLiteral("データベースではありません");
     }
     void importWithoutTable()
     {
@@ -257,7 +274,8 @@ private slots:
             click(control(app.screen(QStringLiteral("Form32")), QStringLiteral("Command2")));
             click(control(main, QStringLiteral("Command3")));
             settle();
-            QCOMPARE(noticeText(app, "Form32"), QStringLiteral("並べ替えできませんでした。選手の表は変わっていません。[Ban.mdb]：") + why);
+            QCOMPARE(noticeText(app, "Form32"),
+                     QStringLiteral("並べ替えできませんでした。選手の表は変わっていません。[Ban.mdb]：") + why);
             app.endProgram();
         }
         settle();
@@ -281,7 +299,8 @@ private slots:
         if (!shell.waitForStarted(5000))
             QSKIP("the sqlite3 shell is not installed");
         shell.write(QByteArray(kSpill) + "\n");
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(db).size() > size && QFileInfo::exists(db + QStringLiteral("-journal")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(db).size() > size && QFileInfo::exists(db + QStringLiteral("-journal")),
+                                 20000);
         shell.kill(); // SIGKILL
         QVERIFY(shell.waitForFinished(5000));
         QVERIFY(QFileInfo::exists(db + QStringLiteral("-journal")));

@@ -46,8 +46,8 @@ public:
         const QString target = file(relative);
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile::remove(target);
-        return QFile::copy(QStringLiteral(EMPTY_DATABASE), target)
-            && QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return QFile::copy(QStringLiteral(EMPTY_DATABASE), target) &&
+               QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     bool write(const QString& relative, const QByteArray& bytes) const
     {

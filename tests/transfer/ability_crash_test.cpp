@@ -57,9 +57,17 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(start) == start.size());
         f.close();
         QCOMPARE(writeAbilityFile(path, table(1)), AbilityFileResult::Done);
-        const QByteArray one = [&] { QFile r(path); r.open(QIODevice::ReadOnly); return r.readAll(); }();
+        const QByteArray one = [&] {
+            QFile r(path);
+            r.open(QIODevice::ReadOnly);
+            return r.readAll();
+        }();
         QCOMPARE(writeAbilityFile(path, table(2)), AbilityFileResult::Done);
-        const QByteArray two = [&] { QFile r(path); r.open(QIODevice::ReadOnly); return r.readAll(); }();
+        const QByteArray two = [&] {
+            QFile r(path);
+            r.open(QIODevice::ReadOnly);
+            return r.readAll();
+        }();
         QCOMPARE(one.size(), 9000);
         QVERIFY(one != two);
 
@@ -77,7 +85,8 @@ private slots:
             QFile r(path);
             QVERIFY(r.open(QIODevice::ReadOnly));
             const QByteArray now = r.readAll();
-            QVERIFY2(now == one || now == two, qPrintable(QStringLiteral("round %1: %2 bytes").arg(round).arg(now.size())));
+            QVERIFY2(now == one || now == two,
+                     qPrintable(QStringLiteral("round %1: %2 bytes").arg(round).arg(now.size())));
         }
     }
 };

@@ -157,15 +157,16 @@ void RestoreScreen::restoreDay()
     QPointer<RestoreScreen> self(this);
     m_hint->show();
     FailureReason reason = FailureReason::None;
-    const RestoreOutcome outcome =
-        ::restoreDay(app.paths, app.state.restoreSource, [&platform] { platform.letEventsRun(); }, &reason);
+    const RestoreOutcome outcome = ::restoreDay(
+        app.paths, app.state.restoreSource, [&platform] { platform.letEventsRun(); }, &reason);
     if (outcome != RestoreOutcome::Restored) {
         // A folder that is no saved day is told by the message alone; every other failure says why.
-        const QString why = outcome == RestoreOutcome::NotADayFolder
-                                ? QString()
-                                : (outcome == RestoreOutcome::SavedNotSound ? QStringLiteral("保存された[Ban.mdb]：")
-                                                                            : QStringLiteral("[Ban.mdb]・[Nouriyoku.Text]：")) +
-                                      reasonText(reason);
+        const QString why =
+            outcome == RestoreOutcome::NotADayFolder
+                ? QString()
+                : (outcome == RestoreOutcome::SavedNotSound ? QStringLiteral("保存された[Ban.mdb]：")
+                                                            : QStringLiteral("[Ban.mdb]・[Nouriyoku.Text]：")) +
+                      reasonText(reason);
         if (auto* notice = qobject_cast<RestoreNotice*>(app.open(QStringLiteral("Form17"))))
             notice->setReason(why);
         if (self)

@@ -153,9 +153,9 @@ QString SaveScreen::failureText(const SaveDayResult& result, bool csvBuilt)
         lines << QStringLiteral("この名前は使えません");
     else if (result.folderMissing)
         lines << QStringLiteral("フォルダを作れません") +
-                     (result.folderReason == FailureReason::None ? QString()
-                                                                 : QStringLiteral("（") + reasonText(result.folderReason) +
-                                                                       QStringLiteral("）"));
+                     (result.folderReason == FailureReason::None
+                          ? QString()
+                          : QStringLiteral("（") + reasonText(result.folderReason) + QStringLiteral("）"));
     if (!csvBuilt)
         lines << QStringLiteral("[CSV]ファイルを作れません");
     if (!result.failedFiles.isEmpty()) {

@@ -23,7 +23,10 @@ ProgressWindow::ProgressWindow(App& app, const QString& formName, const QString&
               colours::yellow, colours::red, points, Qt::AlignCenter);
 }
 
-void ProgressWindow::setUp() { repaint(); }
+void ProgressWindow::setUp()
+{
+    repaint();
+}
 
 ProgressWindow* makeImportProgressWindow(App& app)
 {
@@ -35,8 +38,8 @@ ProgressWindow* makeImportProgressWindow(App& app)
 ProgressWindow* makeSortProgressWindow(App& app)
 {
     return new ProgressWindow(app, QStringLiteral("Form9"), QStringLiteral("Ｃｈａｎｇｅ"),
-                              QStringLiteral("並び替え中"), QRect(3525, 3360, 6015, 3795),
-                              QRect(960, 1560, 3975, 735), 24);
+                              QStringLiteral("並び替え中"), QRect(3525, 3360, 6015, 3795), QRect(960, 1560, 3975, 735),
+                              24);
 }
 
 NotHeldNotice::NotHeldNotice(App& app) : Screen(app, QStringLiteral("Form19"), kNoticeFlags)
@@ -48,11 +51,12 @@ NotHeldNotice::NotHeldNotice(App& app) : Screen(app, QStringLiteral("Form19"), k
                         colours::red, 20.25, Qt::AlignCenter);
     makeLabel(this, QStringLiteral("Label3"), QStringLiteral("開催されていません"), 720, 1080, 4935, 615,
               colours::yellow, colours::red, 21.75, Qt::AlignCenter);
-    makeLabel(this, QStringLiteral("Label1"), QStringLiteral(" [Ban.txt]ファイルに選定したレース場のデータが存在しません"),
-              720, 1920, 4935, 615, colours::yellow, colours::darkRed, 14.25);
+    makeLabel(this, QStringLiteral("Label1"),
+              QStringLiteral(" [Ban.txt]ファイルに選定したレース場のデータが存在しません"), 720, 1920, 4935, 615,
+              colours::yellow, colours::darkRed, 14.25);
     m_end = makeButton(this, QStringLiteral("Command1"), QStringLiteral("END(&X)"), 4320, 3000, 1215, 495, 15.75);
-    QPushButton* close = makeButton(this, QStringLiteral("Command2"), QStringLiteral("閉じる(&C)"), 2520, 3000, 1455,
-                                    495, 15.75);
+    QPushButton* close =
+        makeButton(this, QStringLiteral("Command2"), QStringLiteral("閉じる(&C)"), 2520, 3000, 1455, 495, 15.75);
     setTabOrder(m_end, close);
     connect(m_end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
     connect(close, &QPushButton::clicked, this, [this] {

@@ -114,8 +114,8 @@ void MainRacerScreen::buildControls()
         if (b.maxLength > 0)
             m_boxes[i]->setMaxLength(b.maxLength);
     }
-    m_hint = makeLabel(this, QStringLiteral("lblKakutei"), QStringLiteral(" ボート[ENTER]で確定"), 1560, 6600, 3375, 375,
-                       colours::yellow, colours::darkRed, 12);
+    m_hint = makeLabel(this, QStringLiteral("lblKakutei"), QStringLiteral(" ボート[ENTER]で確定"), 1560, 6600, 3375,
+                       375, colours::yellow, colours::darkRed, 12);
     m_hint->hide();
 
     // The focus frames stand behind their buttons, so they are made first.
@@ -142,9 +142,10 @@ void MainRacerScreen::buildControls()
     m_quit = button("cmdQuit", "END(&X)", 10440, 7200, 1335, 615);
     m_list = button("cmdItiran", "一覧表へ", 4080, 7320, 1575, 495);
 
-    QWidget* order[] = {m_boxes[0], m_boxes[1], m_boxes[2], m_boxes[3], m_boxes[4], m_boxes[5], m_boxes[6],
-                        m_boxes[7], m_boxes[8], m_boxes[9], m_boxes[10], m_quit, m_add, m_delete, m_find,
-                        m_import, m_deleteAll, m_sort, m_list, m_correct, m_back, m_send, m_usage};
+    QWidget* order[] = {m_boxes[0], m_boxes[1], m_boxes[2], m_boxes[3], m_boxes[4],  m_boxes[5],
+                        m_boxes[6], m_boxes[7], m_boxes[8], m_boxes[9], m_boxes[10], m_quit,
+                        m_add,      m_delete,   m_find,     m_import,   m_deleteAll, m_sort,
+                        m_list,     m_correct,  m_back,     m_send,     m_usage};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -293,7 +294,10 @@ void MainRacerScreen::updateFocusFrames()
     m_frame1->setVisible(focused == m_send || focused == m_add);
 }
 
-void MainRacerScreen::refused() { app().platform().beep(); }
+void MainRacerScreen::refused()
+{
+    app().platform().beep();
+}
 
 bool MainRacerScreen::moveToNextRow()
 {

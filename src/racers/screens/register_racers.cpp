@@ -10,7 +10,6 @@ void registerRacerScreens(App& app)
     app.registerScreen(QStringLiteral("Form3"), [](App& a) { return makeImportProgressWindow(a); });
     app.registerScreen(QStringLiteral("Form9"), [](App& a) { return makeSortProgressWindow(a); });
     app.registerScreen(QStringLiteral("Form19"), [](App& a) { return new NotHeldNotice(a); });
-    app.registerScreen(QString::fromLatin1(kTableUnchangedNotice), [](App& a) {
-        return new Notice(a, QString::fromLatin1(kTableUnchangedNotice), QString());
-    });
+    app.registerScreen(QString::fromLatin1(kTableUnchangedNotice),
+                       [](App& a) { return new Notice(a, QString::fromLatin1(kTableUnchangedNotice), QString()); });
 }
