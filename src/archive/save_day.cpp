@@ -1,5 +1,6 @@
 #include "archive/save_day.h"
 
+#include "archive/sqlite_backup.h"
 #include "common/file_ops.h"
 #include "common/venue_table.h"
 
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 std::optional<QString> dayFolderPath(const QString& venueFolder, const QString& dayName)
 {
@@ -45,9 +47,14 @@ SaveDayResult saveDay(const Paths& paths, const QString& venueCode, const QStrin
     }
     result.dayFolder = *folder;
     const QDir dayDir(*folder);
+    bool made = false;
     if (!QFileInfo::exists(dayDir.filePath(QStringLiteral("Nouriyoku.Text")))) {
         run();
-        QDir().mkdir(*folder); // one level: a missing venue folder is not made here
+        // One level: a missing venue folder is not made here.
+        made = !QFileInfo::exists(*folder) && QDir().mkdir(*folder);
+        if (!made && !QFileInfo(*folder).isDir())
+            result.folderReason =
+                QFileInfo(paths.venueFolder(*venue)).isDir() ? reasonFromErrno(errno) : FailureReason::Missing;
     }
     if (!QFileInfo(*folder).isDir()) {
         result.folderMissing = true;
@@ -55,8 +62,17 @@ SaveDayResult saveDay(const Paths& paths, const QString& venueCode, const QStrin
     }
     for (const QString& name : kDayFiles) {
         run();
-        if (!copyFileReplacing(paths.inRoot(name), dayDir.filePath(name)))
+        FailureReason reason = FailureReason::Other;
+        const QString target = dayDir.filePath(name);
+        const bool copied = name == QStringLiteral("Ban.mdb") ? snapshotDatabase(paths.inRoot(name), target, &reason)
+                                                              : copyFileReplacing(paths.inRoot(name), target, &reason);
+        if (!copied) {
             result.failedFiles << name;
+            result.failedReasons << reason;
+        }
     }
+    // A folder this save made and could put nothing into would be offered by the restore as a day.
+    if (made && dayDir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        QDir().rmdir(*folder);
     return result;
 }

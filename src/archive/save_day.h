@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/failure_reason.h"
 #include "common/paths.h"
 
 #include <QString>
@@ -25,13 +26,17 @@ struct SaveDayResult {
     bool nameRefused = false;   // the day name cannot name a folder: nothing was made or copied
     bool folderMissing = false; // the day folder could not be made: nothing was copied
     QString dayFolder;
-    QStringList failedFiles; // files of kDayFiles that were not copied
+    QStringList failedFiles;                          // files of kDayFiles that were not copied
+    QList<FailureReason> failedReasons;               // why, one a failed file
+    FailureReason folderReason = FailureReason::None; // why the day folder could not be made
     bool ok() const { return !noVenue && !nameRefused && !folderMissing && failedFiles.isEmpty(); }
 };
 
 // Saves a race day: makes the day folder (one level) when it holds no Nouriyoku.Text yet, then
 // copies Ban.mdb, Ban10.csv and Nouriyoku.Text from the data root into it, each copy replacing
-// a file of that name through a temporary file. A failing copy is skipped and the next one
-// runs; the copies that worked stay. pause runs before making the folder and before each copy.
+// a file of that name through a temporary file. Ban.mdb is copied through SQLite's online backup,
+// so the copy holds what was committed. A failing copy is skipped and the next one runs; the
+// copies that worked stay. A day folder that this save made and that is left empty is removed.
+// pause runs before making the folder and before each copy.
 SaveDayResult saveDay(const Paths& paths, const QString& venueCode, const QString& dayName,
                       const std::function<void()>& pause = {});

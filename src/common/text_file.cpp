@@ -1,5 +1,7 @@
 #include "common/text_file.h"
 
+#include "common/file_ops.h"
+
 #include "common/cp932.h"
 
 #include <QFile>
@@ -42,18 +44,10 @@ std::optional<QStringList> readDelimitedItems(const QString& path)
     return splitDelimitedItems(Cp932::decode(bytes));
 }
 
-WriteResult writeCp932File(const QString& path, const QString& text)
+WriteResult writeCp932File(const QString& path, const QString& text, FailureReason* reason)
 {
     const std::optional<QByteArray> bytes = Cp932::encode(text);
     if (!bytes)
         return WriteResult::Unencodable;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return WriteResult::Failed;
-    // QSaveFile's commit does not notice a failed flush of its buffer (a full disk): flush first.
-    if (file.write(*bytes) != bytes->size() || !file.flush()) {
-        file.cancelWriting();
-        return WriteResult::Failed;
-    }
-    return file.commit() ? WriteResult::Written : WriteResult::Failed;
+    return replaceFile(path, *bytes, reason) ? WriteResult::Written : WriteResult::Failed;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/failure_reason.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,4 +17,4 @@ enum class WriteResult { Written, Unencodable, Failed };
 
 // Replaces a file with the text in code page 932, through a temporary file in the same folder.
 // A character that code page 932 cannot hold writes nothing.
-WriteResult writeCp932File(const QString& path, const QString& text);
+WriteResult writeCp932File(const QString& path, const QString& text, FailureReason* reason = nullptr);

@@ -150,6 +150,9 @@ void RecordSet::setError(const QString& what)
 {
     m_error = what;
     m_errorCode = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN;
+    // Within a batch, only a refused row leaves the other stores standing.
+    if (m_inTransaction && (m_errorCode & 0xff) != SQLITE_CONSTRAINT)
+        m_batchFailed = true;
     if (m_db)
         m_error += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db));
 }
@@ -558,7 +561,7 @@ bool RecordSet::store()
         m_errorCode = 0;
         return false;
     }
-    if (!storePending())
+    if (batchBroken() || !storePending())
         return false;
     notifyCurrent();
     return true;
@@ -567,7 +570,7 @@ bool RecordSet::store()
 bool RecordSet::storePending()
 {
     const bool adding = m_mode == Mode::AddNew;
-    // An edit writes only the fields that were set, so that changes another screen's record set made
+    // An edit writes only the fields that were set, so that changes another data control made
     // to the row's other fields since this one read it are kept.
     unsigned mask = 0;
     for (int f = 0; f < kRacerFieldCount; ++f) {
@@ -645,7 +648,7 @@ bool RecordSet::deleteCurrent()
         cancelUpdate();
         return false;
     }
-    if (!m_db || m_currentDeleted || m_pos < 0 || m_pos >= rowCount())
+    if (!m_db || m_currentDeleted || m_pos < 0 || m_pos >= rowCount() || batchBroken())
         return false;
     m_mode = Mode::None;
     sqlite3_stmt* stmt = statement(Delete);
@@ -696,8 +699,31 @@ bool RecordSet::seek(float touban)
 
 void RecordSet::beginBatch()
 {
-    if (m_batchDepth++ == 0 && m_db)
+    // No transaction on a file without the table: even an empty one would turn a zero-byte file
+    // into a database of one page.
+    if (m_batchDepth++ == 0 && m_db && hasTable()) {
+        m_batchFailed = false;
         m_inTransaction = exec("BEGIN IMMEDIATE");
+    }
+}
+
+bool RecordSet::hasTable() const
+{
+    if (!m_db)
+        return false;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Sensyu' COLLATE NOCASE",
+                           -1, &raw, nullptr) != SQLITE_OK)
+        return false;
+    const Prepared stmt(raw);
+    return sqlite3_step(stmt.get()) == SQLITE_ROW;
+}
+
+// A failure other than a refused row, or SQLite's own rollback of the transaction (a full disk),
+// ends the batch: nothing more is stored, and the end undoes what was.
+bool RecordSet::batchBroken() const
+{
+    return m_inTransaction && (m_batchFailed || sqlite3_get_autocommit(m_db));
 }
 
 bool RecordSet::commitBatch()
@@ -710,13 +736,15 @@ bool RecordSet::commitBatch()
     }
     bool ok = true;
     if (m_inTransaction) {
+        const bool broken = batchBroken();
         m_inTransaction = false;
-        if (!exec("COMMIT")) {
-            // The stores did not reach the file: undo them and show the table as it is.
+        if (broken || !exec("COMMIT")) {
+            // The stores did not reach the file: undo them and show the table as it is. The
+            // failure that broke the batch stays the one reported.
             ok = false;
             const QString error = m_error;
             const int code = m_errorCode;
-            exec("ROLLBACK");
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             beginReset();
             readRows();
             m_error = error;

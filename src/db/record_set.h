@@ -89,6 +89,8 @@ public:
     // A batch is open and its transaction has begun, so the stores within it can reach the file
     // (false when the file is held by another program or cannot be written).
     bool batchActive() const { return m_batchDepth > 0 && m_inTransaction; }
+    // The file is open and holds the table Sensyu.
+    bool hasTable() const;
 
     QString lastError() const { return m_error; }
     // SQLite's extended result code of the last failure that SQLite reported (SQLITE_BUSY,
@@ -128,6 +130,7 @@ private:
     bool storePending();
     bool exec(const char* sql);
     bool leaveRow(); // stores a pending row before a move
+    bool batchBroken() const;
     void setError(const QString& what);
     sqlite3_stmt* statement(Query query);
     sqlite3_stmt* updateStatement(unsigned fieldMask);
@@ -158,6 +161,7 @@ private:
     bool m_inTransaction = false;
     bool m_resetHeld = false;   // a batch changed the rows: rowsReset is due at its end
     bool m_currentHeld = false; // a batch moved or changed the current row
+    bool m_batchFailed = false;
     QString m_error;
     int m_errorCode = 0;
 };

@@ -42,7 +42,10 @@ QString buildCsvText(const QList<QStringList>& rows)
     return text;
 }
 
-QString csvFileText(const QString& csvText) { return csvText + kLineEnd; }
+QString csvFileText(const QString& csvText)
+{
+    return csvText + kLineEnd;
+}
 
 int firstUnencodableCsvRow(const QList<QStringList>& rows)
 {
@@ -53,7 +56,7 @@ int firstUnencodableCsvRow(const QList<QStringList>& rows)
     return -1;
 }
 
-WriteResult writeCsvFile(const QString& path, const QString& csvText)
+WriteResult writeCsvFile(const QString& path, const QString& csvText, FailureReason* reason)
 {
-    return writeCp932File(path, csvFileText(csvText));
+    return writeCp932File(path, csvFileText(csvText), reason);
 }

@@ -27,4 +27,4 @@ QString csvFileText(const QString& csvText);
 int firstUnencodableCsvRow(const QList<QStringList>& rows);
 
 // Replaces the file with the lines and the closing CR LF, in code page 932.
-WriteResult writeCsvFile(const QString& path, const QString& csvText);
+WriteResult writeCsvFile(const QString& path, const QString& csvText, FailureReason* reason = nullptr);

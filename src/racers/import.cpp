@@ -17,7 +17,8 @@ ImportObserver& quiet()
 }
 
 // The record fields fed by the card's fields 4..10.
-constexpr std::array<const char16_t*, 7> kNumberFields = {u"WT", u"Gen", u"GenP", u"Touti", u"ToutiP", u"Motor", u"Boat"};
+constexpr std::array<const char16_t*, 7> kNumberFields = {u"WT",     u"Gen",   u"GenP", u"Touti",
+                                                          u"ToutiP", u"Motor", u"Boat"};
 
 } // namespace
 
@@ -52,9 +53,13 @@ ImportResult importRaceCard(RecordSet& recordSet, const QString& cardPath, const
     windows.readingStarted();
     RaceCardGrid grid;
     if (!QFileInfo(cardPath).isFile()) {
-        recordSet.commitBatch();
+        const bool stored = writable && recordSet.commitBatch();
+        if (!writable)
+            recordSet.commitBatch();
         windows.cardMissing();
         windows.readingEnded();
+        if (!stored)
+            windows.tableUnchanged(tableFailureReason(recordSet));
         return ImportResult::CardMissing;
     }
     // A card that cannot be read counts as one that ends at once.
@@ -66,7 +71,9 @@ ImportResult importRaceCard(RecordSet& recordSet, const QString& cardPath, const
     windows.sortStarted();
     if (writable)
         sortRacers(recordSet);
-    recordSet.commitBatch();
+    const bool stored = recordSet.commitBatch() && writable;
     windows.sortEnded();
+    if (!stored)
+        windows.tableUnchanged(tableFailureReason(recordSet));
     return blockMarker == QStringView(kNotHeldMarker) ? ImportResult::NotHeld : ImportResult::Imported;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/failure_reason.h"
 #include "racers/race_card.h"
 
 #include <QString>
@@ -15,6 +16,8 @@ public:
     virtual void readingEnded() {}   // the progress window of the reading closes
     virtual void sortStarted() {}    // the sort's progress window opens
     virtual void sortEnded() {}      // the sort's progress window closes
+    // The table could not be changed and holds what it held before the import.
+    virtual void tableUnchanged(FailureReason) {}
 };
 
 enum class ImportResult { Imported, CardMissing, NotHeld };
@@ -25,8 +28,9 @@ enum class ImportResult { Imported, CardMissing, NotHeld };
 void storeRaceCardEntries(RecordSet& recordSet, const RaceCardGrid& grid);
 
 // Replaces the table with the venue's racers from the race card: empties the table, reads the
-// venue's block, stores its entries and sorts the table, all in one transaction. When the file
-// is held by another program nothing in it is changed. blockMarker is kept from one import to
-// the next, for the not-held test.
+// venue's block, stores its entries and sorts the table, all in one transaction. When the table
+// cannot be changed (the file is held by another program, read-only, missing, full, or holds no
+// Sensyu) nothing in it is changed and the observer is told why, after the card's own notices. blockMarker is kept from
+// one import to the next, for the not-held test.
 ImportResult importRaceCard(RecordSet& recordSet, const QString& cardPath, const QString& venueCode,
                             QString& blockMarker, ImportObserver* observer = nullptr);

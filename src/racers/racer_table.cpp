@@ -3,6 +3,10 @@
 #include "common/leading_number.h"
 #include "db/record_set.h"
 
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
 void emptyRacerTable(RecordSet& recordSet)
 {
     if (recordSet.isPending())
@@ -65,4 +69,17 @@ bool rereadKeepingRow(RecordSet& recordSet)
         row = qMin(position, recordSet.rowCount());
     recordSet.moveTo(row);
     return true;
+}
+
+FailureReason tableFailureReason(const RecordSet& recordSet)
+{
+    const FailureReason said = reasonFromSqlite(recordSet.lastErrorCode());
+    if (!recordSet.isOpen())
+        return QFileInfo::exists(recordSet.databasePath()) && said != FailureReason::None ? said
+                                                                                          : FailureReason::Missing;
+    if (said == FailureReason::NotADatabase)
+        return said;
+    if (!recordSet.hasTable())
+        return FailureReason::NoTable;
+    return said == FailureReason::None ? FailureReason::Other : said;
 }

@@ -1,5 +1,6 @@
 #include "transfer/ability_file.h"
 
+#include "common/file_ops.h"
 #include "db/record_set.h"
 #include "transfer/card_table.h"
 
@@ -83,24 +84,37 @@ AbilityFileResult readAbilityFile(const QString& path, AbilityRows& buffer)
     return AbilityFileResult::Done;
 }
 
-AbilityFileResult writeAbilityFile(const QString& path, const AbilityRows& table)
+AbilityFileResult writeAbilityFile(const QString& path, const AbilityRows& table, FailureReason* reason)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return AbilityFileResult::NotWritten;
-    // The records are rewritten with the padding they hold, in one write at the start of the
-    // file; nothing past the 448th record is touched.
+    // The new file is the old one whole, its padding and any tail past the 448th record kept,
+    // lengthened with zero bytes to 448 records, with bytes 0-3 of each record set.
     QByteArray image;
-    if (!readImage(file, image))
-        return AbilityFileResult::NotWritten;
+    QFile old(path);
+    if (old.exists()) {
+        // Only a plain file is read whole and replaced; a device or a pipe would never end.
+        if (!QFileInfo(path).isFile()) {
+            failWith(reason, FailureReason::Other);
+            return AbilityFileResult::NotWritten;
+        }
+        if (!old.open(QIODevice::ReadOnly)) {
+            failWith(reason, reasonFromFile(old));
+            return AbilityFileResult::NotWritten;
+        }
+        image = old.readAll();
+        if (old.error() != QFileDevice::NoError) {
+            failWith(reason, reasonFromFile(old));
+            return AbilityFileResult::NotWritten;
+        }
+        old.close();
+    }
+    if (image.size() < kAbilityFileSize)
+        image.append(QByteArray(kAbilityFileSize - image.size(), '\0'));
     cellsToImage(table, image);
-    if (!file.seek(0) || file.write(image) != image.size() || !file.flush())
-        return AbilityFileResult::NotWritten;
-    file.close();
-    return file.error() == QFileDevice::NoError ? AbilityFileResult::Done : AbilityFileResult::NotWritten;
+    return replaceFile(path, image, reason) ? AbilityFileResult::Done : AbilityFileResult::NotWritten;
 }
 
-AbilityFileResult updateBoatInFile(const QString& path, RecordSet& racers, AbilityRows& fileBuffer)
+AbilityFileResult updateBoatInFile(const QString& path, RecordSet& racers, AbilityRows& fileBuffer,
+                                   FailureReason* reason)
 {
     // Writing back what could not be read would wipe the file's other columns.
     if (readAbilityFile(path, fileBuffer) != AbilityFileResult::Done)
@@ -110,5 +124,5 @@ AbilityFileResult updateBoatInFile(const QString& path, RecordSet& racers, Abili
         racerFieldNumber(racers, "Boat", fileBuffer[size_t(row)][5]);
         racers.moveNext();
     }
-    return writeAbilityFile(path, fileBuffer);
+    return writeAbilityFile(path, fileBuffer, reason);
 }

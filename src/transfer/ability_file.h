@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/failure_reason.h"
 #include "common/state.h"
 
 #include <QString>
@@ -8,8 +9,10 @@ class RecordSet;
 
 // The ability file: 448 records of 20 bytes, one a cell of the 64 x 7 ability rows in row
 // order (record (row - 1) * 7 + column). Bytes 0-3 of a record hold the cell as a
-// little-endian IEEE single; bytes 4-19 are padding that is kept as it is. The file is opened
-// for reading and writing, created when missing, and never truncated.
+// little-endian IEEE single; bytes 4-19 are padding that is kept as it is. A read opens it for
+// reading and writing, so a missing file is created empty. A write replaces the whole file at
+// once (a temporary file beside it, renamed over it), so that the racing program and a crash only
+// ever meet the old file or the new one; it is never shortened.
 inline constexpr int kAbilityRecordSize = 20;
 inline constexpr int kAbilityRecords = kAbilityRows * kAbilityColumns;
 inline constexpr int kAbilityFileSize = kAbilityRecords * kAbilityRecordSize;
@@ -25,11 +28,13 @@ enum class AbilityFileResult {
 AbilityFileResult readAbilityFile(const QString& path, AbilityRows& buffer);
 
 // Writes rows 1..64, columns 1..7 of the table into bytes 0-3 of the 448 records. A file shorter
-// than 448 records is lengthened with zero bytes; bytes beyond the 448th record stay.
-AbilityFileResult writeAbilityFile(const QString& path, const AbilityRows& table);
+// than 448 records is lengthened with zero bytes; bytes beyond the 448th record stay. When the file
+// cannot be replaced the old one stays and reason tells why.
+AbilityFileResult writeAbilityFile(const QString& path, const AbilityRows& table, FailureReason* reason = nullptr);
 
 // Rewrites the file's BoatRate column by position: row n takes the leading number of the Boat of
 // the n-th record of the record set (from its first record, without re-reading it). A row without
 // such a record, or whose Boat has no value, keeps the file's value; so do all other columns.
 // When the file cannot be read, nothing is written.
-AbilityFileResult updateBoatInFile(const QString& path, RecordSet& racers, AbilityRows& fileBuffer);
+AbilityFileResult updateBoatInFile(const QString& path, RecordSet& racers, AbilityRows& fileBuffer,
+                                   FailureReason* reason = nullptr);

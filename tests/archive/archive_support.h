@@ -22,7 +22,7 @@ inline QHash<QString, QByteArray> rootFiles(const TempRoot& root)
 {
     QHash<QString, QByteArray> files;
     for (const QString& name : QDir(root.path()).entryList(QDir::Files | QDir::Hidden))
-        files.insert(name, root.read(name));
+        files.insert(name, fileContent(root.file(name)));
     return files;
 }
 

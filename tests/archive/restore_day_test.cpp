@@ -32,7 +32,7 @@ private slots:
         QVERIFY(root.write(kDay + "/Touban.Text", "saved touban"));
         int pauses = 0;
         QCOMPARE(restoreDay(Paths(root.path()), root.file(kDay), [&] { ++pauses; }), RestoreOutcome::Restored);
-        QCOMPARE(root.read("Ban.mdb"), root.read(kDay + "/Ban.mdb"));
+        QCOMPARE(fileContent(root.file("Ban.mdb")), fileContent(root.file(kDay + "/Ban.mdb")));
         QCOMPARE(queryRows(root.file("Ban.mdb"), "SELECT Touban, Namae FROM Sensyu"), QStringList{"3001|saved"});
         QCOMPARE(root.read("Nouriyoku.Text"), root.read(kDay + "/Nouriyoku.Text"));
         QCOMPARE(root.read("Ban10.csv"), QByteArray("today csv"));

@@ -148,7 +148,7 @@ private slots:
         doubleClickEntry(s, QStringLiteral("レース00.01.11"));
         click(control<QWidget>(s, "Label6"));
 
-        QCOMPARE(f.root.read("Ban.mdb"), f.root.read(kDay + "/Ban.mdb"));
+        QCOMPARE(fileContent(f.root.file("Ban.mdb")), fileContent(f.root.file(kDay + "/Ban.mdb")));
         QCOMPARE(queryRows(f.root.file("Ban.mdb"), "SELECT Touban, Namae FROM Sensyu"), QStringList{"3001|saved"});
         QCOMPARE(f.root.read("Nouriyoku.Text"), f.root.read(kDay + "/Nouriyoku.Text"));
         QCOMPARE(f.root.read("Ban10.csv"), QByteArray("today csv"));

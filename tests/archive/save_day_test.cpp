@@ -62,7 +62,7 @@ private slots:
         const QString day = kVenue + QStringLiteral("/レース00.01.11/");
         QCOMPARE(folderEntries(root.file(day)), QStringList({"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"}));
         for (const QString& name : kDayFiles)
-            QCOMPARE(root.read(day + name), root.read(name));
+            QCOMPARE(fileContent(root.file(day + name)), fileContent(root.file(name)));
         QCOMPARE(pauses, 4); // before the folder and before each copy
     }
 
@@ -88,7 +88,7 @@ private slots:
         fillRoot(root);
         QVERIFY(saveDay(Paths(root.path()), "01", QString()).ok());
         for (const QString& name : kDayFiles)
-            QCOMPARE(root.read(kVenue + u'/' + name), root.read(name));
+            QCOMPARE(fileContent(root.file(kVenue + u'/' + name)), fileContent(root.file(name)));
     }
 
     void lineBreakNameIsAFolderOnThisFileSystem()
@@ -98,7 +98,8 @@ private slots:
         const SaveDayResult r = saveDay(Paths(root.path()), "01", QStringLiteral("レース00.01.11\n"));
         QVERIFY(r.ok());
         QCOMPARE(folderEntries(root.file(kVenue)), QStringList{QStringLiteral("レース00.01.11\n")});
-        QCOMPARE(root.read(kVenue + QStringLiteral("/レース00.01.11\n/Ban.mdb")), root.read("Ban.mdb"));
+        QCOMPARE(fileContent(root.file(kVenue + QStringLiteral("/レース00.01.11\n/Ban.mdb"))),
+                 fileContent(root.file("Ban.mdb")));
     }
 
     void refusedNameMakesAndCopiesNothing()
@@ -142,6 +143,26 @@ private slots:
         QCOMPARE(r.failedFiles, QStringList{"Ban10.csv"});
         QCOMPARE(folderEntries(root.file(kVenue + "/day")), QStringList({"Ban.mdb", "Nouriyoku.Text"}));
         QCOMPARE(root.read(kVenue + "/day/Nouriyoku.Text"), root.read("Nouriyoku.Text"));
+    }
+
+    // A save that could copy nothing removes the day folder it made, never one that was there.
+    void failedSaveRemovesOnlyTheEmptyFolderItMade_data()
+    {
+        QTest::addColumn<bool>("existed");
+        QTest::newRow("made by the save") << false;
+        QTest::newRow("there before") << true;
+    }
+    void failedSaveRemovesOnlyTheEmptyFolderItMade()
+    {
+        QFETCH(bool, existed);
+        TempRoot root;
+        QVERIFY(QDir().mkpath(root.file(kVenue)));
+        if (existed)
+            QVERIFY(QDir().mkpath(root.file(kVenue + "/day")));
+        const SaveDayResult r = saveDay(Paths(root.path()), "01", "day"); // no file to copy
+        QCOMPARE(r.failedFiles, QStringList(kDayFiles));
+        QCOMPARE(r.failedReasons, QList<FailureReason>(3, FailureReason::Missing));
+        QCOMPARE(QFileInfo(root.file(kVenue + "/day")).isDir(), existed);
     }
 };
 

@@ -174,7 +174,7 @@ private slots:
         const QString day = kVenue + QStringLiteral("/レース00.01.11/");
         QCOMPARE(folderEntries(f.root.file(day)), QStringList({"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"}));
         for (const char* name : {"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"})
-            QCOMPARE(f.root.read(day + name), f.root.read(name));
+            QCOMPARE(fileContent(f.root.file(day + name)), fileContent(f.root.file(name)));
         QCOMPARE(f.root.read(day + "Ban10.csv"), kCsv);
         QCOMPARE(f.root.read(day + "Nouriyoku.Text"), QByteArray(448 * 20, '\x07'));
         QCOMPARE(queryRows(f.root.file(day + "Ban.mdb"), "SELECT Touban, Namae FROM Sensyu"), QStringList{"4001|A"});
@@ -238,7 +238,7 @@ private slots:
         click(control<QWidget>(s, "lblHozon"));
         QVERIFY(control<QLabel>(s, "lblHozon2")->isVisible());
         for (const char* name : {"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"})
-            QCOMPARE(f.root.read(kVenue + u'/' + name), f.root.read(name));
+            QCOMPARE(fileContent(f.root.file(kVenue + u'/' + name)), fileContent(f.root.file(name)));
     }
 
     void refusedNameIsShownAsFailed_data()
@@ -279,10 +279,12 @@ private slots:
         auto* failed = control<QLabel>(s, "lblHozon3");
         QVERIFY(failed->isVisible());
         QVERIFY(!control<QLabel>(s, "lblHozon2")->isVisible());
-        QCOMPARE(failed->text(), QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n未保存：Ban10.csv"));
+        QCOMPARE(
+            failed->text(),
+            QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n未保存：Ban10.csv\nファイルがありません"));
         const QString day = kVenue + QStringLiteral("/レース00.01.11/");
         QCOMPARE(folderEntries(f.root.file(day)), QStringList({"Ban.mdb", "Nouriyoku.Text"}));
-        QCOMPARE(f.root.read(day + "Ban.mdb"), f.root.read("Ban.mdb"));
+        QCOMPARE(fileContent(f.root.file(day + "Ban.mdb")), fileContent(f.root.file("Ban.mdb")));
     }
 
     void missingVenueFolderIsShownAsFailed()

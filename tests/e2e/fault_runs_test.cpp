@@ -21,7 +21,10 @@ namespace {
 const QString kVenueFolder = QStringLiteral("ZiZeziZedo/Suminoe(12)");
 const QStringList kRootFiles{QStringLiteral("Ban.mdb"), QStringLiteral("Ban10.csv"), QStringLiteral("Nouriyoku.Text")};
 
-QWidget* focused() { return QApplication::focusWidget(); }
+QWidget* focused()
+{
+    return QApplication::focusWidget();
+}
 
 QByteArray randomBytes(int size, quint32 seed)
 {
@@ -91,7 +94,8 @@ QMap<QString, QByteArray> snapshot(const QString& root)
     return files;
 }
 
-const QStringList kOldRacers{QStringLiteral("4001|前日一"), QStringLiteral("4002|前日二"), QStringLiteral("4003|前日三")};
+const QStringList kOldRacers{QStringLiteral("4001|前日一"), QStringLiteral("4002|前日二"),
+                             QStringLiteral("4003|前日三")};
 
 } // namespace
 
@@ -198,42 +202,41 @@ private slots:
             App app(root, platform);
             Screen* main = walkToMain(app);
             QVERIFY(main);
+            const QString why =
+                readOnly ? QStringLiteral("書き込む権限がありません") : QStringLiteral("ディスクがいっぱいです");
             QVERIFY(import(main) < 10000);
             QCOMPARE(queryRows(db, QStringLiteral("SELECT Touban, Namae FROM Sensyu ORDER BY Id")), kOldRacers);
+            Screen* unchanged = app.screen(QStringLiteral("Form32"));
+            QVERIFY(unchanged && unchanged->isVisible());
+            QCOMPARE(control<QLabel>(unchanged, QStringLiteral("Label1"))->text(),
+                     QStringLiteral("番組表を取り込めませんでした。選手の表は変わっていません。[Ban.mdb]：") + why);
+            click(control(unchanged, QStringLiteral("Command2")));
 
             Screen* list = writeCsv(app, main);
             QVERIFY(list);
             auto* notice = control<QLabel>(list, QStringLiteral("lblNotice"));
             QVERIFY(notice && notice->isVisible());
-            QVERIFY2(notice->text().startsWith(QStringLiteral("[Ban10.csv]を書き込めませんでした")),
+            QVERIFY2(notice->text().startsWith(QStringLiteral("[Ban10.csv]を書き込めませんでした")) &&
+                         notice->text().endsWith(why),
                      qPrintable(notice->text()));
             closeList(app);
 
             Screen* preview = send(app, main);
             QVERIFY(preview);
+            // The ability file is replaced whole, which neither a read-only nor a full disk allows:
+            // the old file stays.
             Screen* told = app.screen(QStringLiteral("Form31"));
-            if (readOnly) {
-                QVERIFY(told && told->isVisible());
-                QVERIFY(control<QLabel>(told, QStringLiteral("Label1"))->text().startsWith(
-                    QStringLiteral("[Nouriyoku.Text]に書き込めませんでした")));
-                QVERIFY(!app.screen(QStringLiteral("Form12"))); // nothing sent, so no saving
-                QVERIFY(preview->isVisible());
-            } else {
-                // The ability file is rewritten in its own place, which a full disk still allows.
-                QVERIFY(!told);
-                QVERIFY(app.screen(QStringLiteral("Form12")));
-                const QByteArray sent = readFileBytes(root + QStringLiteral("/Nouriyoku.Text"));
-                QCOMPARE(sent.size(), 8960);
-                QVERIFY(sent != before[QStringLiteral("Nouriyoku.Text")]);
-                before.remove(QStringLiteral("Nouriyoku.Text"));
-            }
+            QVERIFY(told && told->isVisible());
+            const QString text = control<QLabel>(told, QStringLiteral("Label1"))->text();
+            QVERIFY2(text.startsWith(QStringLiteral("[Nouriyoku.Text]に書き込めませんでした")) &&
+                         text.endsWith(QStringLiteral("（") + why + QStringLiteral("）")),
+                     qPrintable(text));
+            QVERIFY(!app.screen(QStringLiteral("Form12"))); // nothing sent, so no saving
+            QVERIFY(preview->isVisible());
             app.endProgram();
         }
         settle();
-        auto after = snapshot(root);
-        if (!readOnly)
-            after.remove(QStringLiteral("Nouriyoku.Text"));
-        QCOMPARE(after, before);
+        QCOMPARE(snapshot(root), before);
         QCOMPARE(integrity(db), QStringLiteral("ok"));
     }
 
@@ -276,6 +279,8 @@ private slots:
             app.endProgram();
             settle();
             QCOMPARE(snapshot(root), before);
+            // The restore must not be offered a day folder that holds nothing.
+            QCOMPARE(QDir(root + u'/' + kVenueFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
         }
         QCOMPARE(integrity(db), QStringLiteral("ok"));
     }
@@ -316,7 +321,8 @@ private slots:
             QVERIFY(main);
             for (int round = 0; round < 3; ++round) {
                 QVERIFY(import(main) < 10000);
-                const QStringList rows = queryWhileBusy(db, QStringLiteral("SELECT Touban, Namae FROM Sensyu ORDER BY Id"));
+                const QStringList rows =
+                    queryWhileBusy(db, QStringLiteral("SELECT Touban, Namae FROM Sensyu ORDER BY Id"));
                 QVERIFY2(rows == kOldRacers || rows.size() == 44, qPrintable(rows.join(u',')));
                 if (rows.size() == 44)
                     QVERIFY(!rows.join(u',').contains(QStringLiteral("前日")));

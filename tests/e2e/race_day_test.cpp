@@ -24,7 +24,10 @@ namespace {
 const QString kVenueFolder = QStringLiteral("ZiZeziZedo/Suminoe(12)");
 const QString kDayName = QStringLiteral("レース24.05.20");
 
-QWidget* focused() { return QApplication::focusWidget(); }
+QWidget* focused()
+{
+    return QApplication::focusWidget();
+}
 
 // Presses a key on whatever has the focus, as the keyboard does.
 void press(Qt::Key key)
@@ -73,7 +76,9 @@ class RaceDayTest : public QObject {
             else if (line.startsWith(QStringLiteral("12BEND")))
                 break;
             else if (in && line.size() > 2 && line[0] >= u'1' && line[0] <= u'6' && line[1] == u' ') {
-                const auto num = [&](int from, int to) { return line.mid(from - 1, to - from + 1).trimmed().toDouble(); };
+                const auto num = [&](int from, int to) {
+                    return line.mid(from - 1, to - from + 1).trimmed().toDouble();
+                };
                 const int touban = line.mid(2, 4).toInt();
                 bool seen = false;
                 for (const CardRacer& r : racers)
@@ -83,7 +88,8 @@ class RaceDayTest : public QObject {
                                    num(35, 40), num(44, 49), num(53, 58)});
             }
         }
-        std::sort(racers.begin(), racers.end(), [](const CardRacer& a, const CardRacer& b) { return a.touban < b.touban; });
+        std::sort(racers.begin(), racers.end(),
+                  [](const CardRacer& a, const CardRacer& b) { return a.touban < b.touban; });
         return racers;
     }
 
@@ -148,7 +154,8 @@ private slots:
             for (const CardRacer& r : card)
                 expected << QStringLiteral("%1|%2").arg(r.touban).arg(r.name);
             QCOMPARE(queryRows(db, QStringLiteral("SELECT Touban, Namae FROM Sensyu ORDER BY Id")), expected);
-            QCOMPARE(control<QLineEdit>(main, QStringLiteral("txtTouban"))->text(), QString::number(card.last().touban));
+            QCOMPARE(control<QLineEdit>(main, QStringLiteral("txtTouban"))->text(),
+                     QString::number(card.last().touban));
             QCOMPARE(focused(), control(main, QStringLiteral("cmdItiran")));
 
             // Correct the first racer's recent win rate on the correction screen.
@@ -167,13 +174,15 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(main));
             click(control(main, QStringLiteral("cmdAdd")));
             QCOMPARE(focused(), control(main, QStringLiteral("txtTouban")));
-            const QStringList added{"9998", QStringLiteral("試験太郎"), "52", "5.5", "40", "5", "30", "6", "45", "33.3", "38.5"};
+            const QStringList added{"9998", QStringLiteral("試験太郎"), "52", "5.5", "40", "5", "30", "6", "45", "33.3",
+                                    "38.5"};
             for (const QString& value : added) {
                 typeInto(focused(), value);
                 press(Qt::Key_Return);
             }
             QCOMPARE(focused(), control(main, QStringLiteral("txtTouban")));
-            QCOMPARE(queryRows(db, QStringLiteral("SELECT Touban, Namae, WT, Gen, Boat FROM Sensyu ORDER BY Id DESC LIMIT 1")),
+            QCOMPARE(queryRows(db, QStringLiteral(
+                                       "SELECT Touban, Namae, WT, Gen, Boat FROM Sensyu ORDER BY Id DESC LIMIT 1")),
                      QStringList{QStringLiteral("9998|試験太郎|52.0|5.5|38.5")});
 
             // Write the CSV from the racer list and close it.
@@ -228,7 +237,8 @@ private slots:
                 float regNo = 0;
                 if (r < card.size()) {
                     regNo = float(card[r].touban);
-                    c = float(card[r].gen), n = r == 0 ? float(6.5) : 0, v = float(card[r].touti), b = float(card[r].boat);
+                    c = float(card[r].gen), n = r == 0 ? float(6.5) : 0, v = float(card[r].touti),
+                    b = float(card[r].boat);
                 } else if (r == card.size()) {
                     regNo = 9998, c = 5.5f, n = 5, v = 6, b = 38.5f;
                 }
@@ -247,8 +257,10 @@ private slots:
             click(control(save, QStringLiteral("lblHozon")));
             QVERIFY(control(save, QStringLiteral("lblHozon2"))->isVisible());
             QCOMPARE(control<QLabel>(save, QStringLiteral("lblHozon2"))->text(), QStringLiteral("保存しました"));
-            for (const QString& name : {QStringLiteral("Ban.mdb"), QStringLiteral("Ban10.csv"), QStringLiteral("Nouriyoku.Text")})
-                QCOMPARE(root.read(kVenueFolder + u'/' + kDayName + u'/' + name), root.read(name));
+            for (const QString& name :
+                 {QStringLiteral("Ban.mdb"), QStringLiteral("Ban10.csv"), QStringLiteral("Nouriyoku.Text")})
+                QCOMPARE(fileContent(root.file(kVenueFolder + u'/' + kDayName + u'/' + name)),
+                         fileContent(root.file(name)));
             click(control(save, QStringLiteral("Command1"))); // END
             QVERIFY(app.hasEnded());
         }
@@ -276,7 +288,8 @@ private slots:
             click(control(restore, QStringLiteral("Label6")));
             QVERIFY(control(restore, QStringLiteral("Label7"))->isVisible());
             const QString day = kVenueFolder + u'/' + kDayName + u'/';
-            QCOMPARE(root.read(QStringLiteral("Ban.mdb")), root.read(day + QStringLiteral("Ban.mdb")));
+            QCOMPARE(fileContent(root.file(QStringLiteral("Ban.mdb"))),
+                     fileContent(root.file(day + QStringLiteral("Ban.mdb"))));
             QCOMPARE(root.read(QStringLiteral("Nouriyoku.Text")), root.read(day + QStringLiteral("Nouriyoku.Text")));
             QCOMPARE(root.read(QStringLiteral("Ban10.csv")), csvBefore);
             click(control(restore, QStringLiteral("Command3")));
@@ -286,7 +299,8 @@ private slots:
             click(control(map, QStringLiteral("Label12")));
             Screen* main = app.screen(QStringLiteral("Form2"));
             QVERIFY(main && main->isVisible());
-            QCOMPARE(control<QLineEdit>(main, QStringLiteral("txtTouban"))->text(), QString::number(card.first().touban));
+            QCOMPARE(control<QLineEdit>(main, QStringLiteral("txtTouban"))->text(),
+                     QString::number(card.first().touban));
             QCOMPARE(control<QLineEdit>(main, QStringLiteral("txtKin"))->text(), QStringLiteral("6.5"));
             app.endProgram();
         }

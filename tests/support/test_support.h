@@ -56,8 +56,8 @@ public:
         const QString target = file(relative);
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile::remove(target);
-        return QFile::copy(QStringLiteral(EMPTY_DATABASE), target)
-            && QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return QFile::copy(QStringLiteral(EMPTY_DATABASE), target) &&
+               QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     bool write(const QString& relative, const QByteArray& bytes) const
     {
@@ -108,6 +108,17 @@ inline QStringList queryRows(const QString& databasePath, const QString& sql)
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return rows;
+}
+
+// What a file holds for a comparison: a database by its table Sensyu and its integrity check (a copy
+// through SQLite's backup has a header of its own), any other file by its bytes.
+inline QByteArray fileContent(const QString& path)
+{
+    if (!path.endsWith(QStringLiteral(".mdb")))
+        return readFileBytes(path);
+    return (queryRows(path, QStringLiteral("SELECT * FROM Sensyu ORDER BY Id")).join(u'\n') + u'\n' +
+            queryRows(path, QStringLiteral("PRAGMA integrity_check")).join(u'\n'))
+        .toUtf8();
 }
 
 inline bool execSql(const QString& databasePath, const QString& sql)

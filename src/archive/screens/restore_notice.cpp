@@ -5,6 +5,7 @@
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -19,12 +20,20 @@ RestoreNotice::RestoreNotice(App& app) : Screen(app, forms::kRestoreNotice)
     setBackground(this, colours::darkRed);
 
     makeLabel(this, "Label1", kMessage, 840, 480, 4455, 2055, colours::red, colours::yellow, 15.75);
+    m_reason = makeLabel(this, "lblReason", QString(), 840, 2535, 4455, 330, colours::yellow, colours::darkRed, 11.25);
+    m_reason->hide();
     m_end = makeButton(this, "Command1", QStringLiteral("END(&X)"), 4440, 2880, 1215, 615, 15.75);
     auto* close = makeButton(this, "Command2", QStringLiteral("閉じる(&C)"), 2280, 2880, 1575, 615, 15.75);
     setTabOrder(m_end, close);
 
     connect(m_end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
     connect(close, &QPushButton::clicked, this, [this] { this->app().close(objectName()); });
+}
+
+void RestoreNotice::setReason(const QString& reason)
+{
+    m_reason->setText(reason);
+    m_reason->setVisible(!reason.isEmpty());
 }
 
 void RestoreNotice::setUp()

@@ -2,6 +2,7 @@
 
 #include "common/screens/screen.h"
 
+class QLabel;
 class QPushButton;
 
 // Form17: tells the user that the folder to restore from must be a saved race day.
@@ -10,7 +11,10 @@ class RestoreNotice : public Screen {
 public:
     explicit RestoreNotice(App& app);
     void setUp() override;
+    // The reason why the last restore failed, below the message; empty hides it.
+    void setReason(const QString& reason);
 
 private:
     QPushButton* m_end;
+    QLabel* m_reason;
 };

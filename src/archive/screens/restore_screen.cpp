@@ -1,6 +1,7 @@
 #include "archive/screens/restore_screen.h"
 
 #include "archive/restore_day.h"
+#include "archive/screens/restore_notice.h"
 #include "common/paths.h"
 #include "common/screens/app.h"
 #include "common/screens/form_names.h"
@@ -156,10 +157,19 @@ void RestoreScreen::restoreDay()
     Platform& platform = app.platform();
     QPointer<RestoreScreen> self(this);
     m_hint->show();
-    const RestoreOutcome outcome =
-        ::restoreDay(app.paths, app.state.restoreSource, [&platform] { platform.letEventsRun(); });
+    FailureReason reason = FailureReason::None;
+    const RestoreOutcome outcome = ::restoreDay(
+        app.paths, app.state.restoreSource, [&platform] { platform.letEventsRun(); }, &reason);
     if (outcome != RestoreOutcome::Restored) {
-        app.open(forms::kRestoreNotice);
+        // A folder that is no saved day is told by the message alone; every other failure says why.
+        const QString why =
+            outcome == RestoreOutcome::NotADayFolder
+                ? QString()
+                : (outcome == RestoreOutcome::SavedNotSound ? QStringLiteral("保存された[Ban.mdb]：")
+                                                            : QStringLiteral("[Ban.mdb]・[Nouriyoku.Text]：")) +
+                      reasonText(reason);
+        if (auto* notice = qobject_cast<RestoreNotice*>(app.open(forms::kRestoreNotice)))
+            notice->setReason(why);
         if (self)
             m_restoring = false;
         return;

@@ -152,11 +152,24 @@ QString SaveScreen::failureText(const SaveDayResult& result, bool csvBuilt)
     else if (result.nameRefused)
         lines << QStringLiteral("この名前は使えません");
     else if (result.folderMissing)
-        lines << QStringLiteral("フォルダを作れません");
+        lines << QStringLiteral("フォルダを作れません") +
+                     (result.folderReason == FailureReason::None
+                          ? QString()
+                          : QStringLiteral("（") + reasonText(result.folderReason) + QStringLiteral("）"));
     if (!csvBuilt)
         lines << QStringLiteral("[CSV]ファイルを作れません");
-    if (!result.failedFiles.isEmpty())
+    if (!result.failedFiles.isEmpty()) {
         lines << QStringLiteral("未保存：") + result.failedFiles.join(QStringLiteral("・"));
+        // The reasons, each once, in the order the files met them.
+        QStringList reasons;
+        for (FailureReason reason : result.failedReasons) {
+            const QString text = reasonText(reason);
+            if (!text.isEmpty() && !reasons.contains(text))
+                reasons << text;
+        }
+        if (!reasons.isEmpty())
+            lines << reasons.join(QStringLiteral("・"));
+    }
     return lines.join(u'\n');
 }
 

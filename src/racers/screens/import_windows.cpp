@@ -2,8 +2,10 @@
 
 #include "common/screens/app.h"
 #include "common/screens/form_names.h"
+#include "common/screens/notice.h"
 #include "common/screens/widgets.h"
 #include "common/venue_table.h"
+#include "db/record_set.h"
 
 #include <QPushButton>
 
@@ -22,7 +24,10 @@ ProgressWindow::ProgressWindow(App& app, const QString& formName, const QString&
               colours::yellow, colours::red, points, Qt::AlignCenter);
 }
 
-void ProgressWindow::setUp() { repaint(); }
+void ProgressWindow::setUp()
+{
+    repaint();
+}
 
 ProgressWindow* makeImportProgressWindow(App& app)
 {
@@ -46,11 +51,12 @@ NotHeldNotice::NotHeldNotice(App& app) : Screen(app, forms::kNotHeld, kNoticeFla
                         colours::red, 20.25, Qt::AlignCenter);
     makeLabel(this, QStringLiteral("Label3"), QStringLiteral("開催されていません"), 720, 1080, 4935, 615,
               colours::yellow, colours::red, 21.75, Qt::AlignCenter);
-    makeLabel(this, QStringLiteral("Label1"), QStringLiteral(" [Ban.txt]ファイルに選定したレース場のデータが存在しません"),
-              720, 1920, 4935, 615, colours::yellow, colours::darkRed, 14.25);
+    makeLabel(this, QStringLiteral("Label1"),
+              QStringLiteral(" [Ban.txt]ファイルに選定したレース場のデータが存在しません"), 720, 1920, 4935, 615,
+              colours::yellow, colours::darkRed, 14.25);
     m_end = makeButton(this, QStringLiteral("Command1"), QStringLiteral("END(&X)"), 4320, 3000, 1215, 495, 15.75);
-    QPushButton* close = makeButton(this, QStringLiteral("Command2"), QStringLiteral("閉じる(&C)"), 2520, 3000, 1455,
-                                    495, 15.75);
+    QPushButton* close =
+        makeButton(this, QStringLiteral("Command2"), QStringLiteral("閉じる(&C)"), 2520, 3000, 1455, 495, 15.75);
     setTabOrder(m_end, close);
     connect(m_end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
     connect(close, &QPushButton::clicked, this, [this] {
@@ -67,4 +73,19 @@ void NotHeldNotice::setUp()
     if (const std::optional<QString> caption = venueCaption(app().state.venueCode))
         m_venue->setText(*caption + QStringLiteral("は"));
     App::focus(m_end);
+}
+
+QString tableUnchangedMessage(TableStep step, FailureReason reason)
+{
+    const QString what = step == TableStep::Import ? QStringLiteral("番組表を取り込めませんでした。")
+                                                   : QStringLiteral("並べ替えできませんでした。");
+    return what + QStringLiteral("選手の表は変わっていません。[Ban.mdb]：") + reasonText(reason);
+}
+
+void tellTableUnchanged(App& app, RecordSet& recordSet, TableStep step, FailureReason reason)
+{
+    recordSet.reread();
+    recordSet.moveLast();
+    if (auto* notice = qobject_cast<Notice*>(app.open(forms::kTableUnchangedNotice)))
+        notice->setMessage(tableUnchangedMessage(step, reason));
 }

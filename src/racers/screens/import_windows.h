@@ -1,9 +1,14 @@
 #pragma once
 
+#include "common/failure_reason.h"
 #include "common/screens/screen.h"
 
 class QLabel;
 class QPushButton;
+class RecordSet;
+
+// The notice that the import or the sort could not change the racer table.
+inline constexpr const char* kTableUnchangedNotice = "Form32";
 
 // A borderless blue window without a task-bar entry that shows one progress label while an
 // operation runs; it paints itself when it opens, since the operation lets no events run.
@@ -31,3 +36,10 @@ private:
     QLabel* m_venue;
     QPushButton* m_end;
 };
+
+enum class TableStep { Import, Sort };
+// The text of Form32: what could not be done, that the table is as it was, and why.
+QString tableUnchangedMessage(TableStep step, FailureReason reason);
+// Opens Form32 with its beep after a failed import or sort, and shows the table as the file holds
+// it.
+void tellTableUnchanged(App& app, RecordSet& recordSet, TableStep step, FailureReason reason);

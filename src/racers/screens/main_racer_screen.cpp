@@ -11,11 +11,14 @@
 #include "racers/import.h"
 #include "racers/racer_table.h"
 #include "racers/screens/data_control.h"
+#include "racers/screens/import_windows.h"
 #include "racers/sort.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+
+#include <optional>
 
 namespace {
 
@@ -73,6 +76,8 @@ public:
     void readingEnded() override { m_app.close(forms::kImportProgress); }
     void sortStarted() override { m_app.open(forms::kSortProgress); }
     void sortEnded() override { m_app.close(forms::kSortProgress); }
+    void tableUnchanged(FailureReason reason) override { unchanged = reason; }
+    std::optional<FailureReason> unchanged;
 
 private:
     App& m_app;
@@ -112,8 +117,8 @@ void MainRacerScreen::buildControls()
         if (b.maxLength > 0)
             m_boxes[i]->setMaxLength(b.maxLength);
     }
-    m_hint = makeLabel(this, QStringLiteral("lblKakutei"), QStringLiteral(" ボート[ENTER]で確定"), 1560, 6600, 3375, 375,
-                       colours::yellow, colours::darkRed, 12);
+    m_hint = makeLabel(this, QStringLiteral("lblKakutei"), QStringLiteral(" ボート[ENTER]で確定"), 1560, 6600, 3375,
+                       375, colours::yellow, colours::darkRed, 12);
     m_hint->hide();
 
     // The focus frames stand behind their buttons, so they are made first.
@@ -140,9 +145,10 @@ void MainRacerScreen::buildControls()
     m_quit = button("cmdQuit", "END(&X)", 10440, 7200, 1335, 615);
     m_list = button("cmdItiran", "一覧表へ", 4080, 7320, 1575, 495);
 
-    QWidget* order[] = {m_boxes[0], m_boxes[1], m_boxes[2], m_boxes[3], m_boxes[4], m_boxes[5], m_boxes[6],
-                        m_boxes[7], m_boxes[8], m_boxes[9], m_boxes[10], m_quit, m_add, m_delete, m_find,
-                        m_import, m_deleteAll, m_sort, m_list, m_correct, m_back, m_send, m_usage};
+    QWidget* order[] = {m_boxes[0], m_boxes[1], m_boxes[2], m_boxes[3], m_boxes[4],  m_boxes[5],
+                        m_boxes[6], m_boxes[7], m_boxes[8], m_boxes[9], m_boxes[10], m_quit,
+                        m_add,      m_delete,   m_find,     m_import,   m_deleteAll, m_sort,
+                        m_list,     m_correct,  m_back,     m_send,     m_usage};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -408,26 +414,30 @@ void MainRacerScreen::importRaceCard()
                                                  app().state.blockMarker, &windows);
     switch (result) {
     case ImportResult::CardMissing:
-        return;
+        break;
     case ImportResult::NotHeld:
         app().open(forms::kNotHeld);
-        return;
+        break;
     case ImportResult::Imported:
         m_recordSet->moveLast();
         App::focus(m_list);
-        return;
+        break;
     }
+    if (windows.unchanged)
+        tellTableUnchanged(app(), *m_recordSet, TableStep::Import, *windows.unchanged);
 }
 
 void MainRacerScreen::sortRacers()
 {
     QWidget* focused = focusWidget();
     app().open(forms::kSortProgress);
-    ::sortRacers(*m_recordSet);
+    const bool sorted = ::sortRacers(*m_recordSet);
     app().hide(forms::kSortProgress);
     if (m_recordSet->isPending())
         refused(); // the row in the boxes was refused: it stays as typed and nothing was sorted
     else
         m_recordSet->moveLast();
     App::focus(focused);
+    if (!sorted && !m_recordSet->isPending())
+        tellTableUnchanged(app(), *m_recordSet, TableStep::Sort, tableFailureReason(*m_recordSet));
 }

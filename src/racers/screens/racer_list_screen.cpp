@@ -40,7 +40,8 @@ RacerListScreen::RacerListScreen(App& app) : Screen(app, forms::kRacerList)
     m_notice = makeLabel(this, QStringLiteral("lblNotice"), QString(), 2400, 120, 5760, 615, colours::yellow,
                          colours::red, 11.25, Qt::AlignCenter);
     m_notice->hide();
-    auto* csvButton = makeButton(this, QStringLiteral("Command3"), QStringLiteral("[CSV]ファイル作成"), 8280, 120, 2895, 615);
+    auto* csvButton =
+        makeButton(this, QStringLiteral("Command3"), QStringLiteral("[CSV]ファイル作成"), 8280, 120, 2895, 615);
 
     // The grid with its caption bar above the column headers.
     auto* frame = new QWidget(this);
@@ -49,8 +50,8 @@ RacerListScreen::RacerListScreen(App& app) : Screen(app, forms::kRacerList)
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(0, 0, 0, 0);
     frameLayout->setSpacing(0);
-    auto* caption = makeLabel(frame, QStringLiteral("DBGrid1Caption"), QStringLiteral("参加選手一覧表"), 0, 0, 11220, 300,
-                              colours::black, colours::lightGrey, 9, Qt::AlignCenter);
+    auto* caption = makeLabel(frame, QStringLiteral("DBGrid1Caption"), QStringLiteral("参加選手一覧表"), 0, 0, 11220,
+                              300, colours::black, colours::lightGrey, 9, Qt::AlignCenter);
     frameLayout->addWidget(caption);
     m_grid = new RacerGridView(frame, m_recordSet);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
@@ -76,8 +77,8 @@ RacerListScreen::RacerListScreen(App& app) : Screen(app, forms::kRacerList)
     m_csvText->setTabChangesFocus(true);
     placeTwips(m_csvText, 120, 6120, 11175, 1335);
     makeLabel(this, QStringLiteral("Label1"),
-              QStringLiteral(" 訂正は[BOX]をクリックして訂正した後[三角マーク]を前・後に移動する"), 120, 7560, 9015, 375,
-              colours::yellow, colours::darkOrange, 12);
+              QStringLiteral(" 訂正は[BOX]をクリックして訂正した後[三角マーク]を前・後に移動する"), 120, 7560, 9015,
+              375, colours::yellow, colours::darkOrange, 12);
     auto* close = makeButton(this, QStringLiteral("Command2"), QStringLiteral("閉じる(&C)"), 9240, 7560, 1335, 615);
     auto* end = makeButton(this, QStringLiteral("Command1"), QStringLiteral("END(&X)"), 10680, 7560, 1215, 495);
 
@@ -156,7 +157,8 @@ bool RacerListScreen::buildCsvFile()
     const QString text = buildCsvText(rows);
     m_csvText->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     const QString path = app().paths.csvFile();
-    switch (writeCsvFile(path, text)) {
+    FailureReason reason = FailureReason::Other;
+    switch (writeCsvFile(path, text, &reason)) {
     case WriteResult::Written:
         showNotice({});
         return true;
@@ -169,7 +171,8 @@ bool RacerListScreen::buildCsvFile()
     case WriteResult::Failed:
         break;
     }
-    showNotice(QStringLiteral("[Ban10.csv]を書き込めませんでした（%1）").arg(Paths::shown(path)));
+    showNotice(
+        QStringLiteral("[Ban10.csv]を書き込めませんでした（%1）：%2").arg(Paths::shown(path), reasonText(reason)));
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/screens/app.h"
 #include "common/screens/form_names.h"
+#include "common/screens/notice.h"
 #include "racers/screens/import_windows.h"
 #include "racers/screens/main_racer_screen.h"
 #include "racers/screens/missing_card_notice.h"
@@ -13,4 +14,6 @@ void registerRacerScreens(App& app)
     app.registerScreen(forms::kSortProgress, [](App& a) { return makeSortProgressWindow(a); });
     app.registerScreen(forms::kMissingCard, [](App& a) { return new MissingCardNotice(a); });
     app.registerScreen(forms::kNotHeld, [](App& a) { return new NotHeldNotice(a); });
+    app.registerScreen(forms::kTableUnchangedNotice,
+                       [](App& a) { return new Notice(a, forms::kTableUnchangedNotice, QString()); });
 }

@@ -239,10 +239,11 @@ void TransferPreviewScreen::sendAbilityFile()
 {
     app().platform().beep();
     m_backFrame->show();
-    if (writeAbilityFile(app().paths.abilityFile(), app().state.abilityTable) != AbilityFileResult::Done) {
-        // Nothing was sent: the screen stays as it was, ready for another try.
+    FailureReason reason = FailureReason::Other;
+    if (writeAbilityFile(app().paths.abilityFile(), app().state.abilityTable, &reason) != AbilityFileResult::Done) {
+        // Nothing was sent: the old file stays and the screen as it was, ready for another try.
         m_backFrame->hide();
-        tellFileProblem(kNotSentText);
+        tellFileProblem(kNotSentText, reason);
         return;
     }
     m_sendBox->hide();
@@ -253,22 +254,24 @@ void TransferPreviewScreen::sendAbilityFile()
 
 void TransferPreviewScreen::updateBoatInFile()
 {
-    switch (::updateBoatInFile(app().paths.abilityFile(), m_racers, app().state.fileBuffer)) {
+    FailureReason reason = FailureReason::Other;
+    switch (::updateBoatInFile(app().paths.abilityFile(), m_racers, app().state.fileBuffer, &reason)) {
     case AbilityFileResult::Done:
         break;
     case AbilityFileResult::NotRead:
         tellFileProblem(kBoatNotReadText);
         break;
     case AbilityFileResult::NotWritten:
-        tellFileProblem(kBoatNotWrittenText);
+        tellFileProblem(kBoatNotWrittenText, reason);
         break;
     }
 }
 
-void TransferPreviewScreen::tellFileProblem(const QString& message)
+void TransferPreviewScreen::tellFileProblem(const QString& message, FailureReason reason)
 {
+    const QString why = reasonText(reason);
     if (auto* notice = qobject_cast<Notice*>(app().open(forms::kAbilityFileNotice)))
-        notice->setMessage(message);
+        notice->setMessage(why.isEmpty() ? message : message + QStringLiteral("（") + why + QStringLiteral("）"));
 }
 
 void TransferPreviewScreen::closeEvent(QCloseEvent* event)

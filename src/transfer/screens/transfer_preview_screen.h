@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/failure_reason.h"
+
 #include "common/screens/screen.h"
 #include "common/state.h"
 #include "db/record_set.h"
@@ -33,7 +35,8 @@ private:
     void showAbilityTable();
     void showTable(TextGrid* grid, const AbilityRows& table);
     void showSendBox();
-    void tellFileProblem(const QString& message);
+    // Opens Form31 with the message and, when known, why the file could not be read or written.
+    void tellFileProblem(const QString& message, FailureReason reason = FailureReason::None);
     // A box that runs an adjustment of the upper table and shows it again.
     void addAdjustment(ClickableLabel* box, bool showsSendBox, std::function<void()> adjust);
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "common/failure_reason.h"
+
+#include <QString>
+
+struct sqlite3;
+
+// One SQLite connection for a copy, closed with the object. A path of ":memory:" is a database in
+// memory. Locks are waited for up to kBackupWaitMs.
+inline constexpr int kBackupWaitMs = 2000;
+class SqliteConnection {
+public:
+    SqliteConnection(const QString& path, int flags);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+    sqlite3* handle() const { return m_db; }
+    // Why the last step on this connection failed with the result code rc.
+    FailureReason reason(int rc) const;
+
+private:
+    sqlite3* m_db = nullptr;
+    int m_openResult = 0;
+};
+
+// Copies every page of the database of from into that of to through SQLite's online backup,
+// under both files' locks: what another connection has not committed is never read, and the
+// target's other connections see the new pages. Waits at most kBackupWaitMs for a lock. None
+// when done.
+FailureReason backupPages(const SqliteConnection& from, const SqliteConnection& to);
+
+// A saved database is sound when SQLite reads it as a database, its quick check passes and it
+// holds the table Sensyu. None when sound; NoTable, NotADatabase, InUse or Missing otherwise.
+FailureReason checkSavedDatabase(const QString& path);
+
+// Writes a committed snapshot of the database at source into a new file at target, replacing a
+// file there through a temporary file beside it (a stale journal of the old target is removed).
+// False, with the target as it was, when anything failed.
+bool snapshotDatabase(const QString& source, const QString& target, FailureReason* reason = nullptr);

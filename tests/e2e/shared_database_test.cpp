@@ -1,0 +1,320 @@
+// Ban.mdb held by another program through the screens: a second SQLite connection (or a sqlite3
+// shell) holds a write lock, spills an open transaction into the file, or dies in the middle of
+// one, while the restore, the save, the import and the sort run. Every file must be its old or
+// its new self afterwards, and every failure must be told.
+
+#include "common/screens/app.h"
+#include "app/all_screens.h"
+#include "common/screens/screen.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QString kDay = QStringLiteral("ZiZeziZedo/Kiryu(01)/レース24.05.20");
+const QStringList kOld{QStringLiteral("4001|今日一"), QStringLiteral("4002|今日二")};
+const QStringList kSaved{QStringLiteral("3001|保存一")};
+
+// A second connection to the file, as another program would hold it.
+class OtherProgram {
+public:
+    explicit OtherProgram(const QString& path)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~OtherProgram() { sqlite3_close(m_db); }
+    int exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+    QStringList rows(const char* sql)
+    {
+        QStringList out;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            return {QStringLiteral("<bad query>")};
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            QStringList cells;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                cells << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)));
+            out << cells.join(u'|');
+        }
+        sqlite3_finalize(stmt);
+        return out;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+QStringList racers(const QString& db)
+{
+    return queryRows(db, QStringLiteral("SELECT Touban, Namae FROM Sensyu ORDER BY Id"));
+}
+QString integrity(const QString& db)
+{
+    return queryRows(db, QStringLiteral("PRAGMA integrity_check")).join(u'\n');
+}
+
+// The data root of a race day with two racers, the card of venue 01, and a saved day of one racer.
+bool prepareRoot(const TempRoot& root)
+{
+    const QByteArray card = readFileBytes(QStringLiteral(TEST_DATA_DIR "/cards/full_venue.txt"));
+    return root.installDatabase() &&
+           execSql(root.file("Ban.mdb"),
+                   QStringLiteral("INSERT INTO Sensyu (Touban, Namae) VALUES (4001, '今日一'), (4002, '今日二')")) &&
+           root.installDatabase(kDay + QStringLiteral("/Ban.mdb")) &&
+           execSql(root.file(kDay + QStringLiteral("/Ban.mdb")),
+                   QStringLiteral("INSERT INTO Sensyu (Touban, Namae) VALUES (3001, '保存一')")) &&
+           root.write(QStringLiteral("Nouriyoku.Text"), QByteArray(8960, 'o')) &&
+           root.write(kDay + QStringLiteral("/Nouriyoku.Text"), QByteArray(8960, 's')) &&
+           root.write(QStringLiteral("Ban10.csv"), "4001\r\n\r\n") &&
+           root.write(QStringLiteral("ZiZeziZedo/Ban.txt"), card);
+}
+
+// A transaction of many large rows, more than the page cache holds, so its pages are written into
+// the file before it commits.
+const char* const kSpill = "PRAGMA cache_size = 10; BEGIN IMMEDIATE; "
+                           "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000) "
+                           "INSERT INTO Sensyu (Touban, Namae) SELECT 10000 + x, hex(randomblob(500)) FROM n;";
+
+} // namespace
+
+class SharedDatabaseTest : public QObject {
+    Q_OBJECT
+    TestPlatform platform;
+
+    Screen* openRestore(App& app, const TempRoot& root)
+    {
+        registerAllScreens(app);
+        Screen* s = app.open(QStringLiteral("Form55"));
+        if (s)
+            control<QLineEdit>(s, QStringLiteral("Text1"))->setText(QDir::toNativeSeparators(root.file(kDay)));
+        return s;
+    }
+
+    Screen* walkToMain(App& app)
+    {
+        registerAllScreens(app);
+        app.state.venueCode = QStringLiteral("01");
+        Screen* main = app.open(QStringLiteral("Form2"));
+        return main && QTest::qWaitForWindowActive(main) ? main : nullptr;
+    }
+
+    QString noticeText(App& app, const char* form, const char* label = "Label1")
+    {
+        Screen* s = app.screen(QString::fromLatin1(form));
+        return s && s->isVisible() ? control<QLabel>(s, QString::fromLatin1(label))->text() : QString();
+    }
+
+private slots:
+    void init() { platform.date = QDate(2024, 5, 20); }
+
+    // The other program is inside a write transaction: the restore waits, then shows Form17 with
+    // the reason and replaces nothing; the other program's commit lands in the data root's file.
+    // Once it has committed, the restore goes through and the other program sees the saved table.
+    void restoreWhileAnotherWriterHolds()
+    {
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        const QString db = root.file("Ban.mdb");
+        OtherProgram other(db);
+        QCOMPARE(other.exec("BEGIN IMMEDIATE; INSERT INTO Sensyu (Touban, Namae) VALUES (4999, '他');"), SQLITE_OK);
+        App app(root.path(), platform);
+        Screen* s = openRestore(app, root);
+        QVERIFY(s);
+        click(control(s, QStringLiteral("Label6")));
+        QCOMPARE(noticeText(app, "Form17", "lblReason"),
+                 QStringLiteral("[Ban.mdb]・[Nouriyoku.Text]：ほかのプログラムが使っています"));
+        QVERIFY(!control(s, QStringLiteral("Label7"))->isVisible());
+        QCOMPARE(root.read("Nouriyoku.Text"), QByteArray(8960, 'o'));
+        QCOMPARE(other.exec("COMMIT"), SQLITE_OK);
+        QCOMPARE(racers(db), kOld + QStringList{QStringLiteral("4999|他")});
+        QCOMPARE(integrity(db), QStringLiteral("ok"));
+
+        click(control(app.screen(QStringLiteral("Form17")), QStringLiteral("Command2")));
+        click(control(s, QStringLiteral("Label6")));
+        QVERIFY(control(s, QStringLiteral("Label7"))->isVisible());
+        QCOMPARE(other.rows("SELECT Touban, Namae FROM Sensyu ORDER BY Id"), kSaved);
+        QCOMPARE(root.read("Nouriyoku.Text"), QByteArray(8960, 's'));
+        QCOMPARE(integrity(db), QStringLiteral("ok"));
+        QVERIFY(!root.exists("Ban.mdb-journal"));
+    }
+
+    // A saved Ban.mdb that is not a database, or lacks Sensyu, is refused before anything is replaced.
+    void unsoundSavedDayIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("random bytes") << QByteArray(8192, '\x5a');
+        QTest::newRow("zero bytes") << QByteArray();
+    }
+    void unsoundSavedDayIsRefused()
+    {
+        QFETCH(QByteArray, saved);
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        QVERIFY(QFile::remove(root.file(kDay + QStringLiteral("/Ban.mdb"))));
+        QVERIFY(root.write(kDay + QStringLiteral("/Ban.mdb"), saved));
+        const QByteArray before = readFileBytes(root.file("Ban.mdb"));
+        App app(root.path(), platform);
+        Screen* s = openRestore(app, root);
+        click(control(s, QStringLiteral("Label6")));
+        QCOMPARE(noticeText(app, "Form17", "lblReason"),
+                 QStringLiteral("保存された[Ban.mdb]：データベースではありません"));
+        QCOMPARE(readFileBytes(root.file("Ban.mdb")), before);
+        QCOMPARE(root.read("Nouriyoku.Text"), QByteArray(8960, 'o'));
+    }
+
+    // The other program has spilled a large open transaction into the file: the save cannot read
+    // a committed snapshot within its wait and says so; after the rollback the day holds no
+    // uncommitted row, and a second save archives the committed table.
+    void saveDuringSpilledTransaction()
+    {
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        const QString db = root.file("Ban.mdb");
+        const qint64 size = QFileInfo(db).size();
+        OtherProgram other(db);
+        QCOMPARE(other.exec(kSpill), SQLITE_OK);
+        QVERIFY(QFileInfo(db).size() > size); // pages were written into the file
+        App app(root.path(), platform);
+        registerAllScreens(app);
+        app.state.venueCode = QStringLiteral("01");
+        app.state.csvMade = 1;
+        Screen* s = app.open(QStringLiteral("Form12"));
+        QVERIFY(s);
+        click(control(s, QStringLiteral("lblHozon")));
+        const QString told = control<QLabel>(s, QStringLiteral("lblHozon3"))->text();
+        QVERIFY2(control(s, QStringLiteral("lblHozon3"))->isVisible(), qPrintable(told));
+        QCOMPARE(told, QStringLiteral("保存できませんでした\n未保存：Ban.mdb\nほかのプログラムが使っています"));
+        QCOMPARE(other.exec("ROLLBACK"), SQLITE_OK);
+        const QString saved = root.file(kDay + QStringLiteral("/Ban.mdb"));
+        QCOMPARE(racers(saved), kSaved); // the day's earlier Ban.mdb stayed
+        QCOMPARE(root.read(kDay + QStringLiteral("/Nouriyoku.Text")), QByteArray(8960, 'o'));
+        QCOMPARE(racers(db), kOld);
+        QCOMPARE(integrity(db), QStringLiteral("ok"));
+        QVERIFY(!QFileInfo::exists(saved + QStringLiteral("-saving")));
+    }
+
+    // The table held by another writer during the import and the sort: Form32 tells it, beeping,
+    // and the table is unchanged; once the writer is gone the import works.
+    void importAndSortWhileTableHeld()
+    {
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        const QString db = root.file("Ban.mdb");
+        App app(root.path(), platform);
+        Screen* main = walkToMain(app);
+        QVERIFY(main);
+        {
+            OtherProgram other(db);
+            QCOMPARE(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+            const int beeps = platform.beeps;
+            click(control(main, QStringLiteral("Command1")));
+            settle();
+            QCOMPARE(noticeText(app, "Form32"), QStringLiteral("番組表を取り込めませんでした。選手の表は変わっていませ"
+                                                               "ん。[Ban.mdb]：ほかのプログラムが使っています"));
+            QVERIFY(platform.beeps > beeps);
+            QCOMPARE(control<QLineEdit>(main, QStringLiteral("txtTouban"))->text(), QStringLiteral("4002"));
+            click(control(app.screen(QStringLiteral("Form32")), QStringLiteral("Command2")));
+            QVERIFY(!app.screen(QStringLiteral("Form32")));
+
+            click(control(main, QStringLiteral("Command3")));
+            settle();
+            QCOMPARE(
+                noticeText(app, "Form32"),
+                QStringLiteral(
+                    "並べ替えできませんでした。選手の表は変わっていません。[Ban.mdb]：ほかのプログラムが使っています"));
+            QCOMPARE(other.rows("SELECT Touban, Namae FROM Sensyu ORDER BY Id"), kOld);
+            QCOMPARE(other.exec("ROLLBACK"), SQLITE_OK);
+            click(control(app.screen(QStringLiteral("Form32")), QStringLiteral("Command2")));
+        }
+        click(control(main, QStringLiteral("Command1")));
+        settle();
+        QVERIFY(!app.screen(QStringLiteral("Form32")));
+        QCOMPARE(racers(db).size(), 40);
+        QCOMPARE(integrity(db), QStringLiteral("ok"));
+    }
+
+    // A Ban.mdb that is missing, of zero bytes, or without Sensyu: the import and the sort say why
+    // and the file is left exactly as it was (never created, never made a database).
+    void importWithoutTable_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("missing") << QByteArray() << false << QStringLiteral("ファイルがありません");
+        QTest::newRow("zero bytes") << QByteArray() << true << QStringLiteral("[Sensyu]の表がありません");
+        QTest::newRow("random bytes") << QByteArray(4096, '\x33') << true
+                                      << QStringLiteral("データベースではありません");
+    }
+    void importWithoutTable()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, present);
+        QFETCH(QString, why);
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        const QString db = root.file("Ban.mdb");
+        QVERIFY(QFile::remove(db));
+        if (present)
+            QVERIFY(root.write("Ban.mdb", file));
+        {
+            App app(root.path(), platform);
+            Screen* main = walkToMain(app);
+            QVERIFY(main);
+            click(control(main, QStringLiteral("Command1")));
+            settle();
+            QCOMPARE(noticeText(app, "Form32"),
+                     QStringLiteral("番組表を取り込めませんでした。選手の表は変わっていません。[Ban.mdb]：") + why);
+            click(control(app.screen(QStringLiteral("Form32")), QStringLiteral("Command2")));
+            click(control(main, QStringLiteral("Command3")));
+            settle();
+            QCOMPARE(noticeText(app, "Form32"),
+                     QStringLiteral("並べ替えできませんでした。選手の表は変わっていません。[Ban.mdb]：") + why);
+            app.endProgram();
+        }
+        settle();
+        QCOMPARE(QFileInfo::exists(db), present);
+        if (present)
+            QCOMPARE(readFileBytes(db), file);
+        QVERIFY(!QFileInfo::exists(db + QStringLiteral("-journal")));
+    }
+
+    // A sqlite3 shell dies by kill -9 in the middle of a large transaction that has reached the
+    // file; its hot journal is left beside Ban.mdb. The restore that follows gives the whole saved
+    // table, and no journal of the old file is played into it.
+    void writerKilledThenRestore()
+    {
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        const QString db = root.file("Ban.mdb");
+        const qint64 size = QFileInfo(db).size();
+        QProcess shell;
+        shell.start(QStringLiteral("sqlite3"), {db});
+        if (!shell.waitForStarted(5000))
+            QSKIP("the sqlite3 shell is not installed");
+        shell.write(QByteArray(kSpill) + "\n");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(db).size() > size && QFileInfo::exists(db + QStringLiteral("-journal")),
+                                 20000);
+        shell.kill(); // SIGKILL
+        QVERIFY(shell.waitForFinished(5000));
+        QVERIFY(QFileInfo::exists(db + QStringLiteral("-journal")));
+
+        App app(root.path(), platform);
+        Screen* s = openRestore(app, root);
+        click(control(s, QStringLiteral("Label6")));
+        QVERIFY(control(s, QStringLiteral("Label7"))->isVisible());
+        QCOMPARE(racers(db), kSaved);
+        QCOMPARE(integrity(db), QStringLiteral("ok"));
+        QCOMPARE(root.read("Nouriyoku.Text"), QByteArray(8960, 's'));
+        QVERIFY(!QFileInfo::exists(db + QStringLiteral("-journal")));
+    }
+};
+
+QTEST_MAIN(SharedDatabaseTest)
+#include "shared_database_test.moc"
