@@ -7,9 +7,6 @@ class QLabel;
 class QPushButton;
 class RecordSet;
 
-// The notice that the import or the sort could not change the racer table.
-inline constexpr const char* kTableUnchangedNotice = "Form32";
-
 // A borderless blue window without a task-bar entry that shows one progress label while an
 // operation runs; it paints itself when it opens, since the operation lets no events run.
 class ProgressWindow : public Screen {
