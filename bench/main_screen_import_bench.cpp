@@ -3,6 +3,7 @@
 // following the record set, then the events that follow it (paints, closed windows) run. In the
 // offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "app/all_screens.h"
+#include "bench_support.h"
 #include "common/paths.h"
 #include "common/screens/app.h"
 #include "common/screens/platform.h"
@@ -21,21 +22,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class QuietPlatform : public Platform {
-public:
-    void beep() override {}
-    void messageBox(const QString&, const QString&) override {}
-    void endProgram() override {}
-    void letEventsRun() override { QCoreApplication::processEvents(); }
-    QDate today() const override { return QDate::currentDate(); }
-};
-
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 void importThroughTheMainScreen(benchmark::State& state)
 {

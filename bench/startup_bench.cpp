@@ -4,6 +4,7 @@
 // --child bare|program, which builds the application object, shows the window and exits), whose
 // ratio is the one that counts: target at most 1.3.
 #include "app/all_screens.h"
+#include "bench_support.h"
 #include "common/screens/app.h"
 #include "common/screens/platform.h"
 #include "common/screens/screen.h"
@@ -20,21 +21,6 @@
 #include <cstring>
 
 namespace {
-
-class QuietPlatform : public Platform {
-public:
-    void beep() override {}
-    void messageBox(const QString&, const QString&) override {}
-    void endProgram() override {}
-    void letEventsRun() override { QCoreApplication::processEvents(); }
-    QDate today() const override { return QDate::currentDate(); }
-};
-
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 void BareWindowShown(benchmark::State& state)
 {
