@@ -306,6 +306,7 @@ void RecordSet::closeConnection()
     m_inTransaction = false;
     m_batchDepth = 0;
     m_rows.clear();
+    m_rowsRead = false;
     m_pos = 0;
     m_mode = Mode::None;
     m_currentDeleted = false;
@@ -326,6 +327,7 @@ bool RecordSet::exec(const char* sql)
 bool RecordSet::readRows()
 {
     m_rows.clear();
+    m_rowsRead = false;
     m_pos = 0;
     m_mode = Mode::None;
     m_currentDeleted = false;
@@ -349,6 +351,7 @@ bool RecordSet::readRows()
         m_rows.clear();
         return false;
     }
+    m_rowsRead = true;
     return true;
 }
 

@@ -46,6 +46,9 @@ public:
     // Reads the table again from the file (also reopening a connection that failed to open);
     // a pending row is dropped and the first row becomes current.
     bool reread();
+    // The rows held are the table as the last read found it. False when that read failed (or
+    // none was made): then holding no rows does not mean that the table is empty.
+    bool rowsRead() const { return m_rowsRead; }
 
     bool moveFirst();
     bool moveNext();
@@ -150,6 +153,7 @@ private:
     std::vector<std::pair<unsigned, Prepared>> m_updates;
     QString m_path;
     std::deque<Row> m_rows; // a deque: emptying the table deletes from the front
+    bool m_rowsRead = false;
     int m_pos = 0;
     bool m_currentDeleted = false;
     Mode m_mode = Mode::None;

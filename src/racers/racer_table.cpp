@@ -77,7 +77,8 @@ FailureReason tableFailureReason(const RecordSet& recordSet)
     if (!recordSet.isOpen())
         return QFileInfo::exists(recordSet.databasePath()) && said != FailureReason::None ? said
                                                                                           : FailureReason::Missing;
-    if (said == FailureReason::NotADatabase)
+    // A file held by another program cannot show whether it holds the table either.
+    if (said == FailureReason::NotADatabase || said == FailureReason::InUse)
         return said;
     if (!recordSet.hasTable())
         return FailureReason::NoTable;

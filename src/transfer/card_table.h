@@ -13,3 +13,7 @@ bool racerFieldNumber(const RecordSet& racers, const char* field, float& value);
 // the first record. Cells of columns 1 to 5 that no record fills are cleared to 0, so no racer of
 // an earlier build stays behind; columns 6 and 7 are never written.
 void buildCardTable(RecordSet& racers, int rateFormat, AbilityRows& cardTable);
+
+// The same build from the rows the record set holds, without reading the table or moving its
+// current row.
+void fillCardTable(const RecordSet& racers, int rateFormat, AbilityRows& cardTable);

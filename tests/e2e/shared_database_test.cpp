@@ -3,18 +3,21 @@
 // one, while the restore, the save, the import and the sort run. Every file must be its old or
 // its new self afterwards, and every failure must be told.
 
-#include "common/screens/app.h"
 #include "app/all_screens.h"
+#include "common/screens/app.h"
 #include "common/screens/screen.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QtTest>
 
 #include <sqlite3.h>
+
+#include <memory>
 
 namespace {
 
@@ -81,6 +84,43 @@ bool prepareRoot(const TempRoot& root)
 const char* const kSpill = "PRAGMA cache_size = 10; BEGIN IMMEDIATE; "
                            "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000) "
                            "INSERT INTO Sensyu (Touban, Namae) SELECT 10000 + x, hex(randomblob(500)) FROM n;";
+
+// Makes Ban.mdb unreadable in one of the ways a race day meets: another program holds it with an
+// exclusive lock (which it keeps after a write), or the file is missing, is no database or lacks
+// Sensyu. The program that holds the lock is handed back.
+bool makeUnreadable(const TempRoot& root, const QString& how, OtherProgram*& holder)
+{
+    const QString db = root.file("Ban.mdb");
+    if (how == QStringLiteral("locked")) {
+        holder = new OtherProgram(db);
+        return holder->exec("PRAGMA locking_mode = EXCLUSIVE; "
+                            "INSERT INTO Sensyu (Touban, Namae) VALUES (4999, '他');") == SQLITE_OK;
+    }
+    if (how == QStringLiteral("missing"))
+        return QFile::remove(db);
+    if (how == QStringLiteral("no Sensyu"))
+        return execSql(db, QStringLiteral("DROP TABLE Sensyu"));
+    return QFile::remove(db) && root.write("Ban.mdb", QByteArray(4096, '\x33'));
+}
+
+// The ways a table cannot be read, with the reason the racer list gives and the save's text.
+void unreadableTables()
+{
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("saveText");
+    QTest::newRow("locked") << QStringLiteral("locked") << QStringLiteral("ほかのプログラムが使っています")
+                            << QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n未保存：Ban.mdb\n"
+                                              "ほかのプログラムが使っています");
+    QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("ファイルがありません")
+                             << QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n未保存：Ban.mdb\n"
+                                               "ファイルがありません");
+    QTest::newRow("no Sensyu") << QStringLiteral("no Sensyu") << QStringLiteral("[Sensyu]の表がありません")
+                               << QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません");
+    QTest::newRow("not a database") << QStringLiteral("not a database") << QStringLiteral("データベースではありません")
+                                    << QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n"
+                                                      "未保存：Ban.mdb\nデータベースではありません");
+}
 
 } // namespace
 
@@ -283,6 +323,89 @@ private slots:
         if (present)
             QCOMPARE(readFileBytes(db), file);
         QVERIFY(!QFileInfo::exists(db + QStringLiteral("-journal")));
+    }
+
+    // A Ban.mdb that cannot be read is not an empty table: neither the racer list's CSV button
+    // nor the save's build of the CSV replaces the old Ban10.csv, and both say so.
+    void unreadableTableWritesNoCsvFromTheButton_data() { unreadableTables(); }
+    void unreadableTableWritesNoCsvFromTheButton()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, why);
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        const QByteArray oldCsv = root.read("Ban10.csv");
+        OtherProgram* other = nullptr;
+        QVERIFY(makeUnreadable(root, held, other));
+        const std::unique_ptr<OtherProgram> holder(other);
+        App app(root.path(), platform);
+        registerAllScreens(app);
+        Screen* list = app.open(QStringLiteral("DispList"));
+        QVERIFY(list);
+        QVERIFY(QTest::qWaitForWindowActive(list));
+        click(control(list, QStringLiteral("Command3")));
+        auto* notice = control<QLabel>(list, QStringLiteral("lblNotice"));
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("[Ban.mdb]を読めないため、[Ban10.csv]を作れませんでした（%1）：%2")
+                                     .arg(QDir::toNativeSeparators(root.file("Ban.mdb")), why));
+        QCOMPARE(root.read("Ban10.csv"), oldCsv);
+        QCOMPARE(control<QPlainTextEdit>(list, QStringLiteral("Text1"))->toPlainText(), QString());
+        QCOMPARE(app.state.csvMade, 1);
+    }
+    void unreadableTableWritesNoCsvFromTheSave_data() { unreadableTables(); }
+    void unreadableTableWritesNoCsvFromTheSave()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, saveText);
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        const QByteArray oldCsv = root.read("Ban10.csv");
+        OtherProgram* other = nullptr;
+        QVERIFY(makeUnreadable(root, held, other));
+        const std::unique_ptr<OtherProgram> holder(other);
+        App app(root.path(), platform);
+        registerAllScreens(app);
+        app.state.venueCode = QStringLiteral("01");
+        Screen* s = app.open(QStringLiteral("Form12"));
+        QVERIFY(s);
+        click(control(s, QStringLiteral("lblHozon")));
+        QVERIFY(!app.screen(QStringLiteral("DispList")));
+        auto* failed = control<QLabel>(s, QStringLiteral("lblHozon3"));
+        QVERIFY2(failed->isVisible(), qPrintable(failed->text()));
+        QVERIFY(!control(s, QStringLiteral("lblHozon2"))->isVisible());
+        QCOMPARE(failed->text(), saveText);
+        QCOMPARE(root.read("Ban10.csv"), oldCsv);
+        QCOMPARE(app.state.csvMade, 0);
+    }
+
+    // A table that was read and holds no racer still gives its CSV of one line end, through the
+    // button and through the save alike.
+    void anEmptyTableStillWritesItsCsv()
+    {
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        QVERIFY(execSql(root.file("Ban.mdb"), QStringLiteral("DELETE FROM Sensyu")));
+        {
+            App app(root.path(), platform);
+            registerAllScreens(app);
+            Screen* list = app.open(QStringLiteral("DispList"));
+            QVERIFY(list);
+            click(control(list, QStringLiteral("Command3")));
+            QVERIFY(!control(list, QStringLiteral("lblNotice"))->isVisible());
+            QCOMPARE(root.read("Ban10.csv"), QByteArray("\r\n"));
+        }
+        settle();
+        QVERIFY(root.write("Ban10.csv", "4001\r\n\r\n"));
+        App app(root.path(), platform);
+        registerAllScreens(app);
+        app.state.venueCode = QStringLiteral("01");
+        Screen* s = app.open(QStringLiteral("Form12"));
+        QVERIFY(s);
+        click(control(s, QStringLiteral("lblHozon")));
+        QVERIFY2(control(s, QStringLiteral("lblHozon2"))->isVisible(),
+                 qPrintable(control<QLabel>(s, QStringLiteral("lblHozon3"))->text()));
+        QCOMPARE(root.read("Ban10.csv"), QByteArray("\r\n"));
+        QCOMPARE(root.read(kDay + QStringLiteral("/Ban10.csv")), QByteArray("\r\n"));
     }
 
     // A sqlite3 shell dies by kill -9 in the middle of a large transaction that has reached the

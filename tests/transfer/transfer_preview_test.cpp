@@ -1,7 +1,9 @@
+#include "racers/screens/register_racers.h"
 #include "transfer/screens/text_grid.h"
 #include "transfer_fixture.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QtTest>
 
 namespace {
@@ -219,6 +221,58 @@ private slots:
         QCOMPARE(upperGrid(s)->cellText(1, 4), QStringLiteral("5"));
         QCOMPARE(upperGrid(s)->cellText(1, 6), QStringLiteral("33.3"));
         QCOMPARE(QApplication::focusWidget(), control(s, "DBGrid11"));
+    }
+
+    // MAIN stays open under the preview: a racer corrected there shows in the racer grid, at the
+    // grid's own place, and in the lower table once the preview is back in front; an adjustment
+    // not yet sent stays in the upper table, and the focus stays where it was.
+    void aCorrectionOnMainShowsWhenThePreviewIsBackInFront()
+    {
+        TransferRun run;
+        registerRacerScreens(run.app); // the real main racer screen
+        run.app.state.venueCode = "01";
+        QVERIFY(fillDay(run));
+        Screen* main = run.app.open("Form2");
+        QVERIFY(main && QTest::qWaitForWindowActive(main));
+        run.app.state.rateFormat = 1;
+        QWidget* s = openPreview(run);
+        QVERIFY(s);
+        click(control(s, "Label5")); // the card's current rates into the upper table, not sent
+        QCOMPARE(upperGrid(s)->cellText(1, 2), QStringLiteral("6.5"));
+        auto* racers = control<QTableView>(s, "DBGrid11");
+        racers->setCurrentIndex(racers->model()->index(1, 3)); // Gen of 4002
+        QCOMPARE(racers->model()->index(1, 3).data().toString(), QStringLiteral("5"));
+
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        click(control(main, "datBanNext"));
+        QCOMPARE(control<QLineEdit>(main, "txtTouban")->text(), QStringLiteral("4002"));
+        auto* gen = control<QLineEdit>(main, "txtGen");
+        App::focus(gen);
+        QTest::keyClicks(gen, " 7.25"); // the blank empties the box first
+        click(control(main, "datBanNext"));
+        QCOMPARE(queryRows(run.database(), "SELECT Gen FROM Sensyu WHERE Touban = 4002"), QStringList{"7.25"});
+
+        s->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        QCOMPARE(racers->model()->index(1, 3).data().toString(), QStringLiteral("7.25"));
+        QCOMPARE(racers->currentIndex(), racers->model()->index(1, 3));
+        QCOMPARE(rowTexts(lowerGrid(s), 2), (QStringList{"4002", "7.25", "7", "5.8", "40", "-"}));
+        QCOMPARE(rowTexts(lowerGrid(s), 1), (QStringList{"4001", "6.5", "7", "5.8", "38.5", "-"}));
+        QCOMPARE(upperGrid(s)->cellText(1, 2), QStringLiteral("6.5"));
+        QCOMPARE(upperGrid(s)->cellText(2, 1), QStringLiteral("4999")); // the file's row, not today's card
+        QCOMPARE(QApplication::focusWidget(), racers);
+
+        // A racer deleted meanwhile leaves the lower table with the rows that remain.
+        QVERIFY(execSql(run.database(), "DELETE FROM Sensyu WHERE Touban = 4001"));
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        s->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        QCOMPARE(racers->model()->rowCount(), 2);
+        QCOMPARE(racers->currentIndex(), racers->model()->index(0, 3)); // still on 4002
+        QCOMPARE(rowTexts(lowerGrid(s), 1).first(), QStringLiteral("4002"));
+        QCOMPARE(rowTexts(lowerGrid(s), 3), (QStringList{"-", "-", "-", "-", "-", "-"}));
     }
 
     void currentIntoRecentIsRefusedInFormat3()

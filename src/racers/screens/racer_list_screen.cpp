@@ -136,6 +136,12 @@ bool RacerListScreen::buildCsvFile()
 {
     // A cell being edited counts as what the grid shows; the row it is in is stored first.
     m_grid->commitOpenEditor();
+    // A table that could not be read is not an empty one: the file keeps what it holds.
+    if (!m_recordSet.rowsRead()) {
+        showNotice(QStringLiteral("[Ban.mdb]を読めないため、[Ban10.csv]を作れませんでした（%1）：%2")
+                       .arg(Paths::shown(m_recordSet.databasePath()), reasonText(tableFailureReason(m_recordSet))));
+        return false;
+    }
     const int keep = m_grid->racerModel()->currentRow();
     m_recordSet.moveFirst();
     if (m_recordSet.isPending()) {

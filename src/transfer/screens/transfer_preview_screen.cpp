@@ -6,6 +6,7 @@
 #include "common/screens/widgets.h"
 #include "common/venue_table.h"
 #include "db/record_set_model.h"
+#include "racers/racer_table.h"
 #include "transfer/ability_file.h"
 #include "transfer/ability_text.h"
 #include "transfer/adjustments.h"
@@ -16,6 +17,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -232,7 +234,47 @@ void TransferPreviewScreen::buildCardTable()
     setUpTableGrid(m_lower);
     ::buildCardTable(m_racers, s.rateFormat, s.cardTable);
     showTable(m_lower, s.cardTable);
+    m_cardTableShown = true;
     App::focus(m_racerGrid);
+}
+
+void TransferPreviewScreen::changeEvent(QEvent* event)
+{
+    Screen::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        rereadRacers();
+}
+
+// A racer corrected on another screen shows here as stored. The racer grid keeps its current
+// cell on the same racer (else at its place) and its scroll; the lower table is built again from
+// the rows read, as its focus handler would, without moving the focus. The upper table is left as
+// it is, so adjustments not yet sent stay.
+void TransferPreviewScreen::rereadRacers()
+{
+    const QModelIndex at = m_racerGrid->currentIndex();
+    const QString touban = at.isValid() ? m_racers.displayTextAt(at.row(), 0) : QString();
+    const int across = m_racerGrid->horizontalScrollBar()->value();
+    const int down = m_racerGrid->verticalScrollBar()->value();
+    rereadKeepingRow(m_racers);
+    if (at.isValid() && m_racers.rowCount() > 0) {
+        int row = qMin(at.row(), m_racers.rowCount() - 1);
+        for (int r = 0; !touban.isEmpty() && r < m_racers.rowCount(); ++r) {
+            if (m_racers.displayTextAt(r, 0) == touban) {
+                row = r;
+                break;
+            }
+        }
+        m_racerGrid->setCurrentIndex(m_racerModel->index(row, at.column()));
+    }
+    m_racerGrid->doItemsLayout();
+    m_racerGrid->horizontalScrollBar()->setValue(across);
+    m_racerGrid->verticalScrollBar()->setValue(down);
+
+    if (m_cardTableShown) {
+        ProjectState& s = app().state;
+        fillCardTable(m_racers, s.rateFormat, s.cardTable);
+        showTable(m_lower, s.cardTable);
+    }
 }
 
 void TransferPreviewScreen::sendAbilityFile()

@@ -26,10 +26,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Back in front, the racer grid and the lower table show the racers as the table holds them now.
+    void changeEvent(QEvent* event) override;
 
 private:
     void loadAbilityFile();
     void buildCardTable();
+    void rereadRacers();
     void sendAbilityFile();
     void updateBoatInFile();
     void showAbilityTable();
@@ -49,4 +52,5 @@ private:
     QLabel* m_sendBox;
     QLabel* m_sentNotice;
     QLabel* m_backFrame;
+    bool m_cardTableShown = false;
 };
