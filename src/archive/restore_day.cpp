@@ -9,8 +9,6 @@
 
 #include <sqlite3.h>
 
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -51,13 +49,8 @@ RestoreOutcome replaceDamaged(const QString& saved, const QString& database, con
     const QString temporary = database + QStringLiteral("-restoring");
     if (!copyFileReplacing(saved, temporary, &why))
         return failed(reason, RestoreOutcome::CopyFailed, why);
-    QFile::remove(database + QStringLiteral("-journal"));
-    std::error_code error;
-    std::filesystem::rename(QFileInfo(temporary).filesystemFilePath(), QFileInfo(database).filesystemFilePath(), error);
-    if (error) {
-        QFile::remove(temporary);
-        return failed(reason, RestoreOutcome::CopyFailed, reasonFromErrno(error.value()));
-    }
+    if (!renameDatabaseOver(temporary, database, &why))
+        return failed(reason, RestoreOutcome::CopyFailed, why);
     if (!replaceFile(abilityFile, ability, &why)) {
         replaceFile(database, oldBytes);
         return failed(reason, RestoreOutcome::CopyFailed, why);

@@ -105,16 +105,20 @@ bool snapshotDatabase(const QString& source, const QString& target, FailureReaso
         const SqliteConnection to(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         why = backupPages(from, to);
     }
-    if (why == FailureReason::None) {
-        QFile::remove(target + QStringLiteral("-journal")); // it belongs to the file being replaced
-        std::error_code error;
-        std::filesystem::rename(QFileInfo(temporary).filesystemFilePath(), QFileInfo(target).filesystemFilePath(),
-                                error);
-        if (!error)
-            return true;
-        why = reasonFromErrno(error.value());
-    }
+    if (why == FailureReason::None)
+        return renameDatabaseOver(temporary, target, reason);
     QFile::remove(temporary);
     QFile::remove(temporary + QStringLiteral("-journal"));
-    return failWith(reason, why == FailureReason::None ? FailureReason::Other : why);
+    return failWith(reason, why);
+}
+
+bool renameDatabaseOver(const QString& temporary, const QString& target, FailureReason* reason)
+{
+    QFile::remove(target + QStringLiteral("-journal"));
+    std::error_code error;
+    std::filesystem::rename(QFileInfo(temporary).filesystemFilePath(), QFileInfo(target).filesystemFilePath(), error);
+    if (!error)
+        return true;
+    QFile::remove(temporary);
+    return failWith(reason, reasonFromErrno(error.value()));
 }

@@ -38,3 +38,8 @@ FailureReason checkSavedDatabase(const QString& path);
 // file there through a temporary file beside it (a stale journal of the old target is removed).
 // False, with the target as it was, when anything failed.
 bool snapshotDatabase(const QString& source, const QString& target, FailureReason* reason = nullptr);
+
+// Renames a whole database file over target in one step. The old target's journal goes first: it
+// belongs to the file being replaced and would otherwise be played into the new one. False, with
+// the temporary file removed, when the rename failed.
+bool renameDatabaseOver(const QString& temporary, const QString& target, FailureReason* reason = nullptr);

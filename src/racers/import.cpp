@@ -53,9 +53,7 @@ ImportResult importRaceCard(RecordSet& recordSet, const QString& cardPath, const
     windows.readingStarted();
     RaceCardGrid grid;
     if (!QFileInfo(cardPath).isFile()) {
-        const bool stored = writable && recordSet.commitBatch();
-        if (!writable)
-            recordSet.commitBatch();
+        const bool stored = recordSet.commitBatch() && writable;
         windows.cardMissing();
         windows.readingEnded();
         if (!stored)
