@@ -89,6 +89,10 @@ QString reasonText(FailureReason reason)
         return QStringLiteral("ファイルがありません");
     case FailureReason::NoTable:
         return QStringLiteral("[Sensyu]の表がありません");
+    case FailureReason::WrongShape:
+        return QStringLiteral("[Sensyu]の表の形が違います");
+    case FailureReason::RowGone:
+        return QStringLiteral("この選手の行は、ほかで消されたか別の選手に変わっています");
     case FailureReason::Other:
         break;
     }

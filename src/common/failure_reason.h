@@ -13,6 +13,8 @@ enum class FailureReason {
     NotADatabase, // the file is no SQLite database, or a damaged one
     Missing,      // the file or a folder on its path does not exist
     NoTable,      // the database holds no table Sensyu
+    WrongShape,   // Sensyu lacks a column the program needs, or the uniqueness of Touban
+    RowGone,      // the row read is no longer in the table, or now holds another racer
     Other,
 };
 

@@ -148,6 +148,7 @@ RecordSet::~RecordSet()
 
 void RecordSet::setError(const QString& what)
 {
+    m_rowGone = false;
     m_error = what;
     m_errorCode = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN;
     // Within a batch, only a refused row leaves the other stores standing.
@@ -173,7 +174,8 @@ sqlite3_stmt* RecordSet::statement(Query query)
               ") RETURNING Id, " + columnList();
         break;
     case Delete:
-        sql = "DELETE FROM Sensyu WHERE Id = ?";
+        // The number as read must still be there: a reused Id may now hold another racer.
+        sql = "DELETE FROM Sensyu WHERE Id = ? AND Touban IS ?";
         break;
     case QueryCount:
         return nullptr;
@@ -203,7 +205,8 @@ sqlite3_stmt* RecordSet::updateStatement(unsigned fieldMask)
             first = false;
         }
     }
-    sql += " WHERE Id = ? RETURNING Id, " + columnList();
+    // The number as read must still be there: a reused Id may now hold another racer.
+    sql += " WHERE Id = ? AND Touban IS ? RETURNING Id, " + columnList();
     sqlite3_stmt* prepared = nullptr;
     if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) !=
         SQLITE_OK) {
@@ -540,6 +543,7 @@ bool RecordSet::edit()
     if (!m_db || m_currentDeleted || m_pos < 0 || m_pos >= rowCount())
         return false;
     m_buffer = m_rows[size_t(m_pos)];
+    m_readTouban = m_buffer.values[0];
     m_bufferTouched = false;
     m_fieldSet.fill(false);
     m_mode = Mode::Edit;
@@ -562,12 +566,20 @@ bool RecordSet::store()
     if (!m_db) {
         m_error = QStringLiteral("no database");
         m_errorCode = 0;
+        m_rowGone = false;
         return false;
     }
     if (batchBroken() || !storePending())
         return false;
     notifyCurrent();
     return true;
+}
+
+void RecordSet::setRowGone()
+{
+    m_error = QStringLiteral("the row read is no longer in the table, or holds another racer now");
+    m_errorCode = 0;
+    m_rowGone = true;
 }
 
 bool RecordSet::storePending()
@@ -596,14 +608,15 @@ bool RecordSet::storePending()
         if (mask & (1u << f))
             bindValue(stmt, ++index, f, m_buffer.values[size_t(f)]);
     }
-    if (!adding)
+    if (!adding) {
         sqlite3_bind_int64(stmt, ++index, m_buffer.id);
+        bindValue(stmt, ++index, 0, m_readTouban);
+    }
     // The statement returns the row as the table holds it, converted to its column types.
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_ROW) {
         if (rc == SQLITE_DONE) {
-            m_error = QStringLiteral("the row is no longer in the table");
-            m_errorCode = 0;
+            setRowGone();
         } else {
             setError(QStringLiteral("the row was refused"));
         }
@@ -661,9 +674,15 @@ bool RecordSet::deleteCurrent()
     }
     {
         StatementUse use(stmt);
-        sqlite3_bind_int64(stmt, 1, m_rows[size_t(m_pos)].id);
+        const Row& read = m_rows[size_t(m_pos)];
+        sqlite3_bind_int64(stmt, 1, read.id);
+        bindValue(stmt, 2, 0, read.values[0]);
         if (sqlite3_step(stmt) != SQLITE_DONE) {
             setError(QStringLiteral("cannot delete the row"));
+            return false;
+        }
+        if (sqlite3_changes(m_db) == 0) {
+            setRowGone();
             return false;
         }
     }

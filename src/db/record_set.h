@@ -99,6 +99,9 @@ public:
     // SQLite's extended result code of the last failure that SQLite reported (SQLITE_BUSY,
     // SQLITE_READONLY, SQLITE_FULL, ...); 0 when the last failure was none of SQLite's.
     int lastErrorCode() const { return m_errorCode; }
+    // The last refused store or delete found the row it had read gone from the file, or holding
+    // another racer's number (another data control or program deleted it and stored a new one).
+    bool rowGone() const { return m_rowGone; }
 
 signals:
     // The current row, or what it holds, changed: bound views show it again.
@@ -135,6 +138,7 @@ private:
     bool leaveRow(); // stores a pending row before a move
     bool batchBroken() const;
     void setError(const QString& what);
+    void setRowGone();
     sqlite3_stmt* statement(Query query);
     sqlite3_stmt* updateStatement(unsigned fieldMask);
     void finalizeStatements();
@@ -158,6 +162,7 @@ private:
     bool m_currentDeleted = false;
     Mode m_mode = Mode::None;
     Row m_buffer;
+    QVariant m_readTouban; // the number of the edited row as it was read
     bool m_bufferTouched = false;
     std::array<bool, kRacerFieldCount> m_fieldSet{}; // fields set since the edit began
     bool m_noMatch = false;
@@ -168,4 +173,5 @@ private:
     bool m_batchFailed = false;
     QString m_error;
     int m_errorCode = 0;
+    bool m_rowGone = false;
 };

@@ -73,6 +73,8 @@ bool rereadKeepingRow(RecordSet& recordSet)
 
 FailureReason tableFailureReason(const RecordSet& recordSet)
 {
+    if (recordSet.rowGone())
+        return FailureReason::RowGone;
     const FailureReason said = reasonFromSqlite(recordSet.lastErrorCode());
     if (!recordSet.isOpen())
         return QFileInfo::exists(recordSet.databasePath()) && said != FailureReason::None ? said

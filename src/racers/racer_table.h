@@ -23,5 +23,6 @@ QString repeatedTouban(const RecordSet& recordSet);
 const QString& racerFieldName(int f);
 
 // Why the table could not be changed through a record set, after a failure: the file is missing or
-// is no database, holds no table Sensyu, or what SQLite last reported (locked, read-only, full).
+// is no database, holds no table Sensyu, the row read is gone or holds another racer, or what SQLite
+// last reported (locked, read-only, full).
 FailureReason tableFailureReason(const RecordSet& recordSet);

@@ -319,6 +319,83 @@ private slots:
         QVERIFY(!rs.open(path));
         QVERIFY(rs.isEof());
     }
+
+    // Another data control or program deleted the row that this one read and stored a new racer
+    // under the same Id: neither an edit nor a delete may land on that racer.
+    void storeAndDeleteNeverReachAnotherRacer_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<bool>("sameId");
+        QTest::newRow("store, the Id given again") << false << true;
+        QTest::newRow("store, the row gone") << false << false;
+        QTest::newRow("delete, the Id given again") << true << true;
+        QTest::newRow("delete, the row gone") << true << false;
+    }
+    void storeAndDeleteNeverReachAnotherRacer()
+    {
+        QFETCH(bool, deleting);
+        QFETCH(bool, sameId);
+        RecordSet main;
+        QVERIFY(main.open(db()));
+        QVERIFY(addRow(main, QStringLiteral("1111"), QStringLiteral("Ａ")));
+        QVERIFY(addRow(main, QStringLiteral("3333"), QStringLiteral("Ｃ")));
+        QVERIFY(main.moveFirst());
+        if (!deleting)
+            QVERIFY(main.setField(u"Boat", QStringLiteral("45")));
+
+        RecordSet other;
+        QVERIFY(other.open(db()));
+        QVERIFY(other.moveFirst());
+        QVERIFY(other.deleteCurrent());
+        const QStringList id = queryRows(db(), QStringLiteral("SELECT Id FROM Sensyu WHERE Touban = 3333"));
+        QCOMPARE(id.size(), 1);
+        // A table without AUTOINCREMENT gives the freed Id again; the record set must not rely on it.
+        if (sameId)
+            QVERIFY(execSql(db(), QStringLiteral("INSERT INTO Sensyu (Id, Touban, Namae) VALUES (%1, 2222, 'Ｂ')")
+                                      .arg(id[0].toLongLong() - 1)));
+        const QStringList before = queryRows(db(), QStringLiteral("SELECT * FROM Sensyu ORDER BY Id"));
+
+        QVERIFY(!(deleting ? main.deleteCurrent() : main.store()));
+        QVERIFY(main.rowGone());
+        QCOMPARE(queryRows(db(), QStringLiteral("SELECT * FROM Sensyu ORDER BY Id")), before);
+        // The next failure of another kind no longer reads as a gone row.
+        if (!deleting) {
+            main.cancelUpdate();
+            QVERIFY(main.moveLast());
+            QVERIFY(main.setField(u"Gen", QStringLiteral("abc")));
+            QVERIFY(!main.store());
+            QVERIFY(!main.rowGone());
+        }
+    }
+
+    // The row as read is the one an edit updates, also when its own number is what was changed.
+    void anEditOfTheNumberStillFindsItsRow()
+    {
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(addRow(rs, QStringLiteral("1111")));
+        QVERIFY(rs.setField(u"Touban", QStringLiteral("1212")));
+        QVERIFY(rs.store());
+        QVERIFY(rs.setField(u"Touban", QStringLiteral("1313")));
+        QVERIFY(rs.store());
+        QCOMPARE(queryRows(db(), QStringLiteral("SELECT Touban FROM Sensyu")), QStringList{"1313"});
+    }
+
+    // The shipped table never gives a deleted row's Id to a new racer.
+    void theShippedTableNeverReusesAnId()
+    {
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(addRow(rs, QStringLiteral("1111")));
+        QVERIFY(addRow(rs, QStringLiteral("2222")));
+        const QStringList last = queryRows(db(), QStringLiteral("SELECT max(Id) FROM Sensyu"));
+        QVERIFY(rs.moveLast());
+        QVERIFY(rs.deleteCurrent());
+        QVERIFY(addRow(rs, QStringLiteral("3333")));
+        const QStringList now = queryRows(db(), QStringLiteral("SELECT Id FROM Sensyu WHERE Touban = 3333"));
+        QCOMPARE(now.size(), 1);
+        QVERIFY(now[0].toLongLong() > last.value(0).toLongLong());
+    }
 };
 
 QTEST_GUILESS_MAIN(RecordSetTest)
