@@ -1,6 +1,9 @@
 #include "common/screens/screen.h"
 
+#include "common/screens/app.h"
 #include "common/screens/widgets.h"
+
+#include <QApplication>
 
 Screen::Screen(App& app, const QString& formName, Qt::WindowFlags flags) : QWidget(nullptr, flags), m_app(app)
 {
@@ -12,4 +15,11 @@ Screen::Screen(App& app, const QString& formName, Qt::WindowFlags flags) : QWidg
 void Screen::placeWindow(int left, int top, int width, int height)
 {
     setGeometry(twipsRect(left, top, width, height));
+}
+
+void Screen::releaseControls()
+{
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    QObject::disconnect(&m_app, nullptr, this, nullptr);
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }

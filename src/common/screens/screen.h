@@ -17,6 +17,12 @@ public:
     bool isMaximisedScreen() const { return m_maximised; }
 
 protected:
+    // For a screen whose controls use its members (a record set behind bound boxes and grids, a
+    // slot of its own): ends the application's and App's connections to the screen and destroys
+    // its child widgets while those members still live. The first call in such a destructor; the
+    // QWidget destructor that runs later closes the window, which moves the focus and would reach
+    // the screen's slots and members after they are gone.
+    void releaseControls();
     void setMaximisedScreen(bool on) { m_maximised = on; }
     // Places the window on the desktop; place and size in twips.
     void placeWindow(int left, int top, int width, int height);
