@@ -476,6 +476,9 @@ private slots:
             enterInBoat();
             QVERIFY(notice->isVisible());
             QCOMPARE(notice->text(), inUse);
+            const QRect room = notice->contentsRect();
+            QVERIFY(room.contains(
+                QFontMetrics(notice->font()).boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, inUse)));
             QVERIFY(platform.beeps > beeps);
             QCOMPARE(control<QLineEdit>(main, QStringLiteral("txtTouban"))->text(), QStringLiteral("4001"));
             QCOMPARE(gen->text(), QStringLiteral("5.5"));

@@ -835,6 +835,13 @@ private slots:
         QCOMPARE(boxTexts(s), shown);
         QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
         QVERIFY(!app->screen("Form33"));
+        // Nor does adding a racer or the search (which reads the table again) drop the row.
+        click(control<QWidget>(s, "cmdAdd"));
+        click(control<QWidget>(s, "cmdFind"));
+        QCOMPARE(platform->beeps, 4);
+        QVERIFY(!fake("Form4"));
+        QCOMPARE(notice(s)->text(), told);
+        QCOMPARE(boxTexts(s), shown);
         if (!mended.isEmpty()) {
             typeInto(s, name, QStringLiteral(" ") + mended);
             QVERIFY(notice(s)->isVisible()); // until the row is stored
@@ -852,7 +859,7 @@ private slots:
         QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
         click(control<QToolButton>(s, "datBanNext"));
         QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("2222"));
-        QCOMPARE(platform->beeps, 2);
+        QCOMPARE(platform->beeps, 4);
     }
 
     // MAIN shows racer A with a value typed but not stored; in the racer list A is deleted and

@@ -252,8 +252,12 @@ void MainRacerScreen::connectButtons()
     connect(m_add, &QPushButton::clicked, this, &MainRacerScreen::addRacer);
     opens(m_delete, forms::kDeleteOne);
     connect(m_find, &QPushButton::clicked, this, [this, &a] {
-        // On an empty table there is no first row; the search dialog opens all the same.
-        m_recordSet->moveFirst();
+        // On an empty table there is no first row; the search dialog opens all the same. A row
+        // the table refused stays to be mended or dropped: the search would read the table again.
+        if (!m_recordSet->moveFirst() && m_recordSet->isPending()) {
+            refused();
+            return;
+        }
         a.open(forms::kSearch);
     });
     connect(m_import, &QPushButton::clicked, this, &MainRacerScreen::importRaceCard);
