@@ -48,7 +48,7 @@ private:
     bool numberKey(int field, char16_t lowerBound, int code);
     void sendTab(QWidget* from);
     void updateFocusFrames();
-    // Moves on to the next row; past the end the last row stays shown. A refused row beeps and
+    // Moves on to the next row; past the end the last row stays shown. A refused row is told and
     // stays in the boxes as typed.
     bool moveToNextRow();
     // After an arrow: a move that the table refused is told.
@@ -68,6 +68,8 @@ private:
     void showNotice(const QString& text);
     // The table as the file holds it now; of a row being typed into, the boxes not typed into.
     void refreshFromTable();
+    // To the venue map. A row that the file could not take is stored first; while it still
+    // cannot be, MAIN stays with its notice.
     void goBack();
 
     RecordSet* m_recordSet;
