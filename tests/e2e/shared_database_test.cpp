@@ -437,6 +437,86 @@ private slots:
         QCOMPARE(root.read("Nouriyoku.Text"), QByteArray(8960, 's'));
         QVERIFY(!QFileInfo::exists(db + QStringLiteral("-journal")));
     }
+
+    // Another program holds Ban.mdb in a write transaction while a racer is corrected on MAIN:
+    // Enter in txtBoat waits out the busy time and tells that the file is in use; the row stays
+    // as typed and pending, and 戻る keeps MAIN open while the file stays held. Once the other
+    // program lets go, Enter or 戻る store the row; Escape drops it.
+    void editOnMainWhileAnotherProgramHolds_data()
+    {
+        QTest::addColumn<QString>("wayOut");
+        QTest::newRow("stored by Enter") << QStringLiteral("enter");
+        QTest::newRow("stored by the back button") << QStringLiteral("back");
+        QTest::newRow("dropped with Escape") << QStringLiteral("escape");
+    }
+    void editOnMainWhileAnotherProgramHolds()
+    {
+        QFETCH(QString, wayOut);
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        const QString db = root.file("Ban.mdb");
+        App app(root.path(), platform);
+        Screen* main = walkToMain(app);
+        QVERIFY(main);
+        auto* gen = control<QLineEdit>(main, QStringLiteral("txtGen"));
+        auto* boat = control<QLineEdit>(main, QStringLiteral("txtBoat"));
+        auto* notice = control<QLabel>(main, QStringLiteral("lblNotice"));
+        auto enterInBoat = [boat] {
+            App::focus(boat);
+            QTest::keyClick(boat, Qt::Key_Return);
+        };
+        const QString inUse = QStringLiteral("この行を保存できませんでした。[Ban.mdb]：ほかのプログラムが使っています。"
+                                             "[ENTER]か[三角マーク]でもう一度保存するか、[Esc]で取り消してください");
+        {
+            OtherProgram other(db);
+            QCOMPARE(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+            App::focus(gen);
+            QTest::keyClicks(gen, "5.5");
+            const int beeps = platform.beeps;
+            enterInBoat();
+            QVERIFY(notice->isVisible());
+            QCOMPARE(notice->text(), inUse);
+            const QRect room = notice->contentsRect();
+            QVERIFY(room.contains(
+                QFontMetrics(notice->font()).boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, inUse)));
+            QVERIFY(platform.beeps > beeps);
+            QCOMPARE(control<QLineEdit>(main, QStringLiteral("txtTouban"))->text(), QStringLiteral("4001"));
+            QCOMPARE(gen->text(), QStringLiteral("5.5"));
+            // Going back would lose the row: MAIN stays, still telling it.
+            click(control(main, QStringLiteral("Command4")));
+            settle();
+            QCOMPARE(app.screen(QStringLiteral("Form2")), main);
+            QVERIFY(main->isVisible());
+            QVERIFY(!app.screen(QStringLiteral("Form11")));
+            QCOMPARE(notice->text(), inUse);
+            QCOMPARE(gen->text(), QStringLiteral("5.5"));
+            if (wayOut == QStringLiteral("escape")) {
+                App::focus(gen);
+                QTest::keyClick(gen, Qt::Key_Escape);
+                QVERIFY(!notice->isVisible());
+                QCOMPARE(gen->text(), QString());
+            }
+            QCOMPARE(other.rows("SELECT Touban, quote(Gen) FROM Sensyu ORDER BY Id"),
+                     (QStringList{QStringLiteral("4001|NULL"), QStringLiteral("4002|NULL")}));
+            QCOMPARE(other.exec("ROLLBACK"), SQLITE_OK);
+        }
+        if (wayOut == QStringLiteral("enter")) {
+            enterInBoat();
+            QVERIFY(!notice->isVisible());
+            QCOMPARE(control<QLineEdit>(main, QStringLiteral("txtTouban"))->text(), QStringLiteral("4002"));
+        } else if (wayOut == QStringLiteral("back")) {
+            click(control(main, QStringLiteral("Command4")));
+            settle();
+            QVERIFY(!app.screen(QStringLiteral("Form2")));
+            QVERIFY(app.screen(QStringLiteral("Form11")));
+        } else {
+            enterInBoat(); // nothing pending: moves on and stores nothing
+        }
+        const QString gen4001 = wayOut == QStringLiteral("escape") ? QStringLiteral("NULL") : QStringLiteral("5.5");
+        QCOMPARE(queryRows(db, QStringLiteral("SELECT Touban, quote(Gen) FROM Sensyu ORDER BY Id")),
+                 (QStringList{QStringLiteral("4001|") + gen4001, QStringLiteral("4002|NULL")}));
+        QCOMPARE(integrity(db), QStringLiteral("ok"));
+    }
 };
 
 QTEST_MAIN(SharedDatabaseTest)

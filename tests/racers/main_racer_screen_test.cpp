@@ -28,7 +28,8 @@ public:
     void setUp() override { ++setUps; }
 };
 
-const QStringList kOtherScreens{"Form11", "Form18", "Form4", "Form20", "Form21", "Form8", "DispList", "Form30", "Form40"};
+const QStringList kOtherScreens{"Form11", "Form18",   "Form4",  "Form20", "Form21",
+                                "Form8",  "DispList", "Form30", "Form40"};
 
 const QStringList kBoxes{"txtTouban", "txtNamae", "txtWT",     "txtGen",   "txtGenP", "txtKin",
                          "txtKinP",   "txtTouti", "txtToutiP", "txtMotor", "txtBoat"};
@@ -57,7 +58,10 @@ void typeText(QWidget* w, const QString& text)
     commit();
 }
 
-QByteArray handMade(const QString& name) { return readFileBytes(QStringLiteral(TEST_DATA_DIR "/cards/") + name); }
+QByteArray handMade(const QString& name)
+{
+    return readFileBytes(QStringLiteral(TEST_DATA_DIR "/cards/") + name);
+}
 
 } // namespace
 
@@ -91,7 +95,8 @@ class MainRacerScreenTest : public QObject {
     void insert(const QList<int>& numbers)
     {
         for (int t : numbers)
-            QVERIFY(execSql(db(), QStringLiteral("INSERT INTO Sensyu (Touban, Namae, Gen) VALUES (%1, 'n%1', 6.5)").arg(t)));
+            QVERIFY(execSql(db(),
+                            QStringLiteral("INSERT INTO Sensyu (Touban, Namae, Gen) VALUES (%1, 'n%1', 6.5)").arg(t)));
     }
     // Types into a box as the user does, with the focus given first.
     void typeInto(Screen* s, const QString& name, const QString& text)
@@ -99,6 +104,43 @@ class MainRacerScreenTest : public QObject {
         TextBox* b = box(s, name);
         App::focus(b);
         typeText(b, text);
+    }
+    void enterInBoat(Screen* s)
+    {
+        App::focus(box(s, "txtBoat"));
+        QTest::keyClick(box(s, "txtBoat"), Qt::Key_Return);
+    }
+    // Adds a racer whose number 1111 another racer holds, as the user does: the notice Form33 opens.
+    Screen* refuseTheNumber1111(Screen* s)
+    {
+        click(control<QWidget>(s, "cmdAdd"));
+        QTest::keyClicks(box(s, "txtTouban"), "1111");
+        typeInto(s, "txtNamae", "重複");
+        typeInto(s, "txtBoat", "12.5");
+        QTest::keyClick(box(s, "txtBoat"), Qt::Key_Return);
+        Screen* notice = app->screen("Form33");
+        return notice && notice->isVisible() ? notice : nullptr;
+    }
+    QLabel* notice(Screen* s) const { return control<QLabel>(s, "lblNotice"); }
+    // The notice's text fits its label, wrapped as the label shows it.
+    static bool fitsItsLabel(const QLabel* l)
+    {
+        const QRect room = l->contentsRect();
+        const QRect need =
+            QFontMetrics(l->font()).boundingRect(room, int(l->alignment()) | Qt::TextWordWrap, l->text());
+        return need.width() <= room.width() && need.height() <= room.height();
+    }
+    // Types a cell of the racer list as the user does: the cell made current, F2, the text, Enter.
+    static void editListCell(QTableView* grid, int row, int column, const QString& text)
+    {
+        grid->setCurrentIndex(grid->model()->index(row, column));
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        editor->insert(text); // as the keys or an input method give it
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
     }
 
 private slots:
@@ -165,7 +207,8 @@ private slots:
         const QStringList t = touban();
         QCOMPARE(t.size(), 40);
         QStringList sorted = t;
-        std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
         QCOMPARE(t, sorted);
         QCOMPARE(box(s, "txtTouban")->text(), t.last());
         QCOMPARE(box(s, "txtKin")->text(), QStringLiteral("0"));
@@ -190,8 +233,8 @@ private slots:
         click(control<QWidget>(s, "Command1"));
         QCOMPARE(touban().size(), 46);
         app->mainRecordSet()->seek(4943);
-        QCOMPARE(boxTexts(s), (QStringList{"4943", "八木治樹", "54", "5.58", "33.33", "0", "0", "5", "34.29",
-                                           "42.86", "100"}));
+        QCOMPARE(boxTexts(s),
+                 (QStringList{"4943", "八木治樹", "54", "5.58", "33.33", "0", "0", "5", "34.29", "42.86", "100"}));
     }
 
     void importOfAHandMadeVenueShowsItsFigures()
@@ -202,8 +245,8 @@ private slots:
         click(control<QWidget>(s, "Command1"));
         QCOMPARE(touban().size(), 44);
         app->mainRecordSet()->seek(5014);
-        QCOMPARE(boxTexts(s), (QStringList{"5014", "宮本　亮", "51", "6.97", "54.07", "0", "0", "8.17", "55.63",
-                                           "57.56", "100"}));
+        QCOMPARE(boxTexts(s),
+                 (QStringList{"5014", "宮本　亮", "51", "6.97", "54.07", "0", "0", "8.17", "55.63", "57.56", "100"}));
     }
 
     void missingCardEmptiesTheTableAndShowsTheNotice()
@@ -269,23 +312,57 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("beeps");
-        QTest::newRow("space empties txtGen") << "txtGen" << "6.54" << int(Qt::Key_Space) << "" << "" << 0;
-        QTest::newRow("backspace is refused in txtGen") << "txtGen" << "6.54" << int(Qt::Key_Backspace) << "" << "6.54" << 1;
-        QTest::newRow("slash passes in txtGen") << "txtGen" << "" << 0 << "6/5" << "6/5" << 0;
-        QTest::newRow("letter is refused in txtGen") << "txtGen" << "" << 0 << "6a" << "6" << 1;
-        QTest::newRow("point is refused in txtTouban") << "txtTouban" << "" << 0 << "12.3" << "123" << 1;
-        QTest::newRow("digits pass in txtTouban") << "txtTouban" << "" << 0 << "4402" << "4402" << 0;
-        QTest::newRow("space empties txtTouban") << "txtTouban" << "4402" << int(Qt::Key_Space) << "" << "" << 0;
-        QTest::newRow("point passes in txtBoat") << "txtBoat" << "" << 0 << "32.43" << "32.43" << 0;
-        QTest::newRow("letter is refused in txtBoat") << "txtBoat" << "" << 0 << "x" << "" << 1;
-        QTest::newRow("space empties txtBoat") << "txtBoat" << "32" << int(Qt::Key_Space) << "" << "" << 0;
-        QTest::newRow("any key passes in txtNamae") << "txtNamae" << "" << 0 << "ab c." << "ab c." << 0;
-        QTest::newRow("sixth character in txtWT") << "txtWT" << "" << 0 << "123456" << "12345" << 0;
-        QTest::newRow("txtTouban has no length limit") << "txtTouban" << "" << 0 << "0000001" << "0000001" << 0;
-        QTest::newRow("txtNamae has no length limit") << "txtNamae" << "" << 0 << "abcdefghij" << "abcdefghij" << 0;
-        QTest::newRow("above 9999 clears txtTouban") << "txtTouban" << "" << 0 << "99999" << "" << 0;
-        QTest::newRow("9999 stays") << "txtTouban" << "" << 0 << "9999" << "9999" << 0;
-        QTest::newRow("clears and goes on") << "txtTouban" << "" << 0 << "123456" << "6" << 0;
+        QTest::newRow("space empties txtGen") << "txtGen"
+                                              << "6.54" << int(Qt::Key_Space) << ""
+                                              << "" << 0;
+        QTest::newRow("backspace is refused in txtGen") << "txtGen"
+                                                        << "6.54" << int(Qt::Key_Backspace) << ""
+                                                        << "6.54" << 1;
+        QTest::newRow("slash passes in txtGen") << "txtGen"
+                                                << "" << 0 << "6/5"
+                                                << "6/5" << 0;
+        QTest::newRow("letter is refused in txtGen") << "txtGen"
+                                                     << "" << 0 << "6a"
+                                                     << "6" << 1;
+        QTest::newRow("point is refused in txtTouban") << "txtTouban"
+                                                       << "" << 0 << "12.3"
+                                                       << "123" << 1;
+        QTest::newRow("digits pass in txtTouban") << "txtTouban"
+                                                  << "" << 0 << "4402"
+                                                  << "4402" << 0;
+        QTest::newRow("space empties txtTouban") << "txtTouban"
+                                                 << "4402" << int(Qt::Key_Space) << ""
+                                                 << "" << 0;
+        QTest::newRow("point passes in txtBoat") << "txtBoat"
+                                                 << "" << 0 << "32.43"
+                                                 << "32.43" << 0;
+        QTest::newRow("letter is refused in txtBoat") << "txtBoat"
+                                                      << "" << 0 << "x"
+                                                      << "" << 1;
+        QTest::newRow("space empties txtBoat") << "txtBoat"
+                                               << "32" << int(Qt::Key_Space) << ""
+                                               << "" << 0;
+        QTest::newRow("any key passes in txtNamae") << "txtNamae"
+                                                    << "" << 0 << "ab c."
+                                                    << "ab c." << 0;
+        QTest::newRow("sixth character in txtWT") << "txtWT"
+                                                  << "" << 0 << "123456"
+                                                  << "12345" << 0;
+        QTest::newRow("txtTouban has no length limit") << "txtTouban"
+                                                       << "" << 0 << "0000001"
+                                                       << "0000001" << 0;
+        QTest::newRow("txtNamae has no length limit") << "txtNamae"
+                                                      << "" << 0 << "abcdefghij"
+                                                      << "abcdefghij" << 0;
+        QTest::newRow("above 9999 clears txtTouban") << "txtTouban"
+                                                     << "" << 0 << "99999"
+                                                     << "" << 0;
+        QTest::newRow("9999 stays") << "txtTouban"
+                                    << "" << 0 << "9999"
+                                    << "9999" << 0;
+        QTest::newRow("clears and goes on") << "txtTouban"
+                                            << "" << 0 << "123456"
+                                            << "6" << 0;
     }
     void numberBoxKeys()
     {
@@ -398,7 +475,7 @@ private slots:
     void tabOrderFollowsTheScreen()
     {
         Screen* s = openMain();
-        const QStringList order{"txtTouban", "txtNamae",  "txtWT",     "txtGen",  "txtGenP",   "txtKin",
+        const QStringList order{"txtTouban", "txtNamae",  "txtWT",     "txtGen",   "txtGenP",  "txtKin",
                                 "txtKinP",   "txtTouti",  "txtToutiP", "txtMotor", "txtBoat",  "cmdQuit",
                                 "cmdAdd",    "cmdDelete", "cmdFind",   "Command1", "Command2", "Command3",
                                 "cmdItiran", "cmdTeisei", "Command4",  "Command5", "Command6", "txtTouban"};
@@ -426,11 +503,16 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("frame"); // empty: none shows
-        QTest::newRow("Command1") << "Command1" << "Label3";
-        QTest::newRow("cmdItiran") << "cmdItiran" << "Label2";
-        QTest::newRow("Command5") << "Command5" << "Label1";
-        QTest::newRow("cmdAdd shows the frame of Command5") << "cmdAdd" << "Label1";
-        QTest::newRow("cmdQuit") << "cmdQuit" << "";
+        QTest::newRow("Command1") << "Command1"
+                                  << "Label3";
+        QTest::newRow("cmdItiran") << "cmdItiran"
+                                   << "Label2";
+        QTest::newRow("Command5") << "Command5"
+                                  << "Label1";
+        QTest::newRow("cmdAdd shows the frame of Command5") << "cmdAdd"
+                                                            << "Label1";
+        QTest::newRow("cmdQuit") << "cmdQuit"
+                                 << "";
     }
     void focusFramesFollowTheirButtons()
     {
@@ -460,7 +542,8 @@ private slots:
         QCOMPARE(focused(), box(s, "txtTouban"));
         QCOMPARE(boxTexts(s), QStringList(11, QString()));
         QCOMPARE(touban(), QStringList{"3333"});
-        const QStringList values{"4402", "乙藤智史", "55", "6.01", "38.79", "5.5", "30", "5.54", "45.83", "23.38", "32.43"};
+        const QStringList values{"4402", "乙藤智史", "55",    "6.01",  "38.79", "5.5",
+                                 "30",   "5.54",     "45.83", "23.38", "32.43"};
         for (qsizetype i = 0; i < values.size(); ++i) {
             QCOMPARE(focused()->objectName(), kBoxes[i]);
             typeText(focused(), values[i]);
@@ -506,6 +589,7 @@ private slots:
         QTest::addColumn<QString>("wayOut");
         QTest::newRow("notice's close button") << "close";
         QTest::newRow("Enter on the notice") << "enter";
+        QTest::newRow("Escape on the notice") << "escape notice";
         QTest::newRow("Escape in a box on MAIN") << "escape box";
         QTest::newRow("Escape on a button of MAIN") << "escape button";
         QTest::newRow("number mended on MAIN") << "mend";
@@ -538,6 +622,9 @@ private slots:
             click(control<QPushButton>(notice, "Command2"));
         } else if (wayOut == "enter") {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else if (wayOut == "escape notice") {
+            QCOMPARE(QApplication::focusWidget()->window(), notice);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         } else if (wayOut == "escape box") {
             App::focus(box(s, "txtGen"));
             QTest::keyClick(box(s, "txtGen"), Qt::Key_Escape);
@@ -587,6 +674,260 @@ private slots:
         QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("2222"));
     }
 
+    // The road of a day: a venue imported, a racer added with a number another racer holds, the
+    // notice Form33 open; then MAIN goes by its back button, closed by another screen (as the
+    // save screen's set-up does after a send), or by END. Nothing reaches the destroyed screen,
+    // and the notice goes with MAIN.
+    void mainGoesWhileTheNumberNoticeIsOpen_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("back button") << "back";
+        QTest::newRow("closed by another screen") << "closed";
+        QTest::newRow("END") << "end";
+    }
+    void mainGoesWhileTheNumberNoticeIsOpen()
+    {
+        QFETCH(QString, how);
+        QVERIFY(root->write("ZiZeziZedo/Ban.txt", handMade("full_venue.txt")));
+        Screen* s = openMain();
+        click(control<QWidget>(s, "Command1"));
+        const QStringList imported = touban();
+        QCOMPARE(imported.size(), 40);
+        click(control<QWidget>(s, "cmdAdd"));
+        const QStringList values{imported.first(), "乙藤智史", "55",    "6.01", "38.79", "5.5", "30",
+                                 "5.54",           "45.83",    "23.38", "32.43"};
+        for (const QString& value : values) {
+            typeText(focused(), value);
+            QTest::keyClick(focused(), Qt::Key_Return);
+        }
+        Screen* notice = app->screen("Form33");
+        QVERIFY(notice && notice->isVisible());
+        if (how == "back")
+            click(control<QWidget>(s, "Command4"));
+        else if (how == "closed")
+            app->close("Form2");
+        else
+            click(control<QWidget>(s, "cmdQuit"));
+        settle();
+        QVERIFY(!app->screen("Form2"));
+        QVERIFY(!app->screen("Form33"));
+        QCOMPARE(touban(), imported);
+        if (how == "back") {
+            QVERIFY(fake("Form11")->isVisible());
+            QCOMPARE(fake("Form11")->setUps, 1);
+        }
+        QCOMPARE(app->hasEnded(), how == "end");
+    }
+
+    // While its row is pending, the notice comes to the front with MAIN and takes the keyboard:
+    // back from the racer list, and when the venue is chosen again after the venue caption (the
+    // notice is not left over the venue map meanwhile). Escape on it then drops the row.
+    void numberNoticeComesBackWithMain_data()
+    {
+        QTest::addColumn<QString>("away");
+        QTest::newRow("racer list") << "list";
+        QTest::newRow("venue caption") << "venue";
+    }
+    void numberNoticeComesBackWithMain()
+    {
+        QFETCH(QString, away);
+        registerRacerDialogs(*app); // the real racer list
+        insert({1111});
+        app->open("Form11");
+        app->hide("Form11");
+        Screen* s = openMain();
+        Screen* notice = refuseTheNumber1111(s);
+        QVERIFY(notice);
+        if (away == "list") {
+            click(control<QWidget>(s, "cmdItiran"));
+            Screen* list = app->screen("DispList");
+            QVERIFY(list && QTest::qWaitForWindowActive(list));
+            click(control<QWidget>(list, "Command2"));
+        } else {
+            click(control<QWidget>(s, "lblRaceBA"));
+            QVERIFY(fake("Form11")->isVisible());
+            QVERIFY(!notice->isVisible());
+            app->open("Form2"); // the venue chosen again
+        }
+        settle();
+        QCOMPARE(app->screen("Form33"), notice);
+        QTRY_VERIFY(notice->isActiveWindow());
+        QVERIFY(notice->isVisible() && s->isVisible());
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("1111"));
+        QCOMPARE(box(s, "txtNamae")->text(), QStringLiteral("重複"));
+        QVERIFY(app->mainRecordSet()->isPending());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        settle();
+        QVERIFY(!app->screen("Form33"));
+        QVERIFY(!app->mainRecordSet()->isPending());
+        QCOMPARE(queryRows(db(), "SELECT Touban, Namae FROM Sensyu"), QStringList{"1111|n1111"});
+        QCOMPARE(box(s, "txtNamae")->text(), QStringLiteral("n1111"));
+    }
+
+    // The notice closes as soon as its row is no longer pending, also when another operation
+    // dropped it: the import replaces the table.
+    void numberNoticeClosesWhenTheImportDropsItsRow()
+    {
+        insert({1111});
+        QVERIFY(root->write("ZiZeziZedo/Ban.txt", handMade("full_venue.txt")));
+        Screen* s = openMain();
+        QVERIFY(refuseTheNumber1111(s));
+        click(control<QWidget>(s, "Command1"));
+        settle();
+        QVERIFY(!app->screen("Form33"));
+        QCOMPARE(touban().size(), 40);
+        QVERIFY(!app->mainRecordSet()->isPending());
+    }
+
+    // A value the table does not take (not a number, several points, no number at all): Enter
+    // in txtBoat and the arrows beep, the row stays as typed, and lblNotice says what is wrong
+    // and that Escape drops the row. Mended, the row is stored and the notice goes; dropped, the
+    // boxes show the racer as stored.
+    void refusedValueIsToldOnMain_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("mended"); // empty: dropped with Escape
+        const QString notANumber =
+            QStringLiteral("%1の「%2」は数ではないため、この行は保存できません。値を直すか、[Esc]で取り消してください");
+        QTest::newRow("6/5 in a rate box") << "txtGen"
+                                           << " 6/5" << notANumber.arg("現勝率", "6/5") << "";
+        QTest::newRow("6/5 mended") << "txtGen"
+                                    << " 6/5" << notANumber.arg("現勝率", "6/5") << "6.25";
+        QTest::newRow("several points") << "txtBoat"
+                                        << "1.2.3" << notANumber.arg("ボート勝率", "1.2.3") << "";
+        QTest::newRow("a rate box without a label") << "txtToutiP"
+                                                    << "6/5" << notANumber.arg("当地率(%)", "6/5") << "";
+        QTest::newRow("no number") << "txtTouban"
+                                   << " "
+                                   << QStringLiteral("登番がないため、この行は保存できません。登番を入れるか、[Esc]で取"
+                                                     "り消してください")
+                                   << "";
+        QTest::newRow("no number mended") << "txtTouban"
+                                          << " "
+                                          << QStringLiteral("登番がないため、この行は保存できません。登番を入れるか、["
+                                                            "Esc]で取り消してください")
+                                          << "4444";
+    }
+    void refusedValueIsToldOnMain()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, told);
+        QFETCH(QString, mended);
+        insert({1111, 2222});
+        const QStringList before = queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id");
+        Screen* s = openMain();
+        const QStringList asStored = boxTexts(s);
+        QVERIFY(!notice(s)->isVisible());
+        typeInto(s, name, typed);
+        const QStringList shown = boxTexts(s);
+        enterInBoat(s);
+        QCOMPARE(platform->beeps, 1);
+        QVERIFY(notice(s)->isVisible());
+        QCOMPARE(notice(s)->text(), told);
+        QVERIFY(fitsItsLabel(notice(s)));
+        QCOMPARE(boxTexts(s), shown);
+        click(control<QToolButton>(s, "datBanNext"));
+        QCOMPARE(platform->beeps, 2);
+        QCOMPARE(notice(s)->text(), told);
+        QCOMPARE(boxTexts(s), shown);
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
+        QVERIFY(!app->screen("Form33"));
+        // Nor does adding a racer or the search (which reads the table again) drop the row.
+        click(control<QWidget>(s, "cmdAdd"));
+        click(control<QWidget>(s, "cmdFind"));
+        QCOMPARE(platform->beeps, 4);
+        QVERIFY(!fake("Form4"));
+        QCOMPARE(notice(s)->text(), told);
+        QCOMPARE(boxTexts(s), shown);
+        if (!mended.isEmpty()) {
+            typeInto(s, name, QStringLiteral(" ") + mended);
+            QVERIFY(notice(s)->isVisible()); // until the row is stored
+            enterInBoat(s);
+            QVERIFY(!notice(s)->isVisible());
+            QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("2222"));
+            QCOMPARE(queryRows(db(), QStringLiteral("SELECT %1 FROM Sensyu WHERE Id = 1").arg(name.mid(3))),
+                     QStringList{mended});
+            return;
+        }
+        App::focus(box(s, "txtWT"));
+        QTest::keyClick(box(s, "txtWT"), Qt::Key_Escape);
+        QVERIFY(!notice(s)->isVisible());
+        QCOMPARE(boxTexts(s), asStored);
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
+        click(control<QToolButton>(s, "datBanNext"));
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("2222"));
+        QCOMPARE(platform->beeps, 4);
+    }
+
+    // MAIN shows racer A with a value typed but not stored; in the racer list A is deleted and
+    // racer B added (without AUTOINCREMENT B gets A's Id). Back on MAIN, Enter in txtBoat does
+    // not store A's value into B: the store is refused, lblNotice says why, and MAIN shows the
+    // table as stored.
+    void storeOnARowDeletedElsewhereIsRefused_data()
+    {
+        QTest::addColumn<bool>("autoincrement");
+        QTest::addColumn<QString>("idOfB");
+        QTest::newRow("Id given again") << false << "2";
+        QTest::newRow("AUTOINCREMENT") << true << "3";
+    }
+    void storeOnARowDeletedElsewhereIsRefused()
+    {
+        QFETCH(bool, autoincrement);
+        QFETCH(QString, idOfB);
+        registerRacerDialogs(*app); // the real racer list
+        if (!autoincrement) {
+            QVERIFY(execSql(
+                db(), "DROP TABLE Sensyu; CREATE TABLE Sensyu (Id INTEGER PRIMARY KEY, Touban INTEGER NOT NULL UNIQUE, "
+                      "Namae TEXT, WT REAL, Gen REAL, GenP REAL, Kin REAL, KinP REAL, Touti REAL, "
+                      "ToutiP REAL, Motor REAL, Boat REAL) STRICT; CREATE INDEX Touban ON Sensyu (Touban)"));
+        }
+        insert({1111, 2222});
+        Screen* s = openMain();
+        click(control<QToolButton>(s, "datBanLast"));
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("2222"));
+        typeInto(s, "txtBoat", "40");
+
+        click(control<QWidget>(s, "cmdItiran"));
+        Screen* list = app->screen("DispList");
+        QVERIFY(list && QTest::qWaitForWindowActive(list));
+        auto* grid = control<QTableView>(list, "DBGrid1");
+        grid->selectRow(1);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        editListCell(grid, 1, 0, "3333");
+        editListCell(grid, 1, 1, "別人");
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QCOMPARE(queryRows(db(), "SELECT Id, Touban FROM Sensyu ORDER BY Id"),
+                 (QStringList{"1|1111", idOfB + "|3333"}));
+        click(control<QWidget>(list, "Command2"));
+        settle();
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        // The typed row is kept as it is until it is stored.
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("2222"));
+        QCOMPARE(box(s, "txtBoat")->text(), QStringLiteral("40"));
+
+        enterInBoat(s);
+        QCOMPARE(queryRows(db(), "SELECT Touban, Namae, Boat FROM Sensyu ORDER BY Id"),
+                 (QStringList{"1111|n1111|NULL", "3333|別人|NULL"}));
+        QVERIFY(notice(s)->isVisible());
+        QCOMPARE(notice(s)->text(),
+                 QStringLiteral("この行は保存していません。[Ban.mdb]：この選手の行は、ほかで消されたか別の選"
+                                "手に変わっています。表を読み直しました"));
+        QVERIFY(fitsItsLabel(notice(s)));
+        QCOMPARE(platform->beeps, 1);
+        QVERIFY(!app->mainRecordSet()->isPending());
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("3333"));
+        QCOMPARE(box(s, "txtNamae")->text(), QStringLiteral("別人"));
+        QCOMPARE(box(s, "txtBoat")->text(), QString());
+        QCOMPARE(app->mainRecordSet()->rowCount(), 2);
+        // The next step of the user ends the notice.
+        click(control<QToolButton>(s, "datBanFirst"));
+        QVERIFY(!notice(s)->isVisible());
+        QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("1111"));
+    }
+
     // Back in front, MAIN shows its racer as the table holds it after another screen corrected
     // it, at the same place; a row being typed into on MAIN is kept as typed.
     void correctionsOnOtherScreensShowOnMain_data()
@@ -596,6 +937,7 @@ private slots:
         QTest::newRow("Form8") << "Form8" << false;
         QTest::newRow("racer list") << "DispList" << false;
         QTest::newRow("Form8, MAIN being typed into") << "Form8" << true;
+        QTest::newRow("racer list, MAIN being typed into") << "DispList" << true;
     }
     void correctionsOnOtherScreensShowOnMain()
     {
@@ -640,8 +982,10 @@ private slots:
         QCOMPARE(box(s, "txtTouban")->text(), QStringLiteral("2222"));
         QCOMPARE(box(s, "txtNamae")->text(), typingOnMain ? QStringLiteral("n2222X") : QStringLiteral("n2222"));
         if (typingOnMain) {
-            // The typed row was kept; storing it writes the typed name and keeps the correction.
-            QCOMPARE(box(s, "txtGen")->text(), QStringLiteral("5.04"));
+            // The typed row was kept and its other boxes show the correction; storing it writes
+            // the typed name and keeps the correction.
+            QCOMPARE(box(s, "txtGen")->text(), QStringLiteral("6.5"));
+            QVERIFY(app->mainRecordSet()->isPending());
             click(control<QToolButton>(s, "datBanNext"));
             QCOMPARE(queryRows(db(), "SELECT Namae, Gen FROM Sensyu WHERE Touban = 2222"), QStringList{"n2222X|6.5"});
             click(control<QToolButton>(s, "datBanPrev"));
@@ -736,13 +1080,20 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("form");
-        QTest::newRow("cmdDelete") << "cmdDelete" << "Form20";
-        QTest::newRow("Command2") << "Command2" << "Form21";
-        QTest::newRow("cmdFind") << "cmdFind" << "Form4";
-        QTest::newRow("cmdTeisei") << "cmdTeisei" << "Form8";
-        QTest::newRow("cmdItiran") << "cmdItiran" << "DispList";
-        QTest::newRow("Command5") << "Command5" << "Form30";
-        QTest::newRow("Command6") << "Command6" << "Form40";
+        QTest::newRow("cmdDelete") << "cmdDelete"
+                                   << "Form20";
+        QTest::newRow("Command2") << "Command2"
+                                  << "Form21";
+        QTest::newRow("cmdFind") << "cmdFind"
+                                 << "Form4";
+        QTest::newRow("cmdTeisei") << "cmdTeisei"
+                                   << "Form8";
+        QTest::newRow("cmdItiran") << "cmdItiran"
+                                   << "DispList";
+        QTest::newRow("Command5") << "Command5"
+                                  << "Form30";
+        QTest::newRow("Command6") << "Command6"
+                                  << "Form40";
     }
     void buttonsOpenTheirScreens()
     {

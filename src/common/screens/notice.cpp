@@ -5,6 +5,7 @@
 #include "common/screens/widgets.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 Notice::Notice(App& app, const QString& formName, const QString& message) : Screen(app, formName)
 {
@@ -34,4 +35,14 @@ void Notice::closeEvent(QCloseEvent* event)
 {
     Screen::closeEvent(event);
     app().close(objectName());
+}
+
+void Notice::keyPressEvent(QKeyEvent* event)
+{
+    if (m_closesOnEscape && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        app().close(objectName());
+        return;
+    }
+    Screen::keyPressEvent(event);
 }

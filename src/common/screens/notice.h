@@ -12,10 +12,14 @@ public:
     Notice(App& app, const QString& formName, const QString& message);
     void setUp() override;
     void setMessage(const QString& message);
+    // Escape closes the notice as "閉じる(&C)" does; for a notice whose message offers it.
+    void setClosesOnEscape(bool on) { m_closesOnEscape = on; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QLabel* m_message;
+    bool m_closesOnEscape = false;
 };

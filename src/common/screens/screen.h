@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class App;
@@ -30,5 +31,7 @@ protected:
 
 private:
     App& m_app;
+    // Null once the App is gone: a screen closed last may be destroyed after it.
+    QPointer<QObject> m_appAlive;
     bool m_maximised = false;
 };

@@ -17,8 +17,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -67,6 +69,30 @@ constexpr std::array<LabelSpec, 8> kLabels = {{
 
 constexpr double kButtonPoints = 11.25;
 
+// The captions of the boxes, as the notices name them.
+constexpr std::array<const char*, kRacerFieldCount> kFieldCaptions = {"登番",      "名前",     "体重",      "現勝率",
+                                                                      "現勝率(%)", "近勝率",   "近勝率(%)", "当地勝率",
+                                                                      "当地率(%)", "モーター", "ボート勝率"};
+
+const QString kValueRefused = QStringLiteral("この行は保存できません。値を直すか、[Esc]で取り消してください");
+const QString kNoTouban =
+    QStringLiteral("登番がないため、この行は保存できません。登番を入れるか、[Esc]で取り消してください");
+const QString kNotANumber =
+    QStringLiteral("%1の「%2」は数ではないため、この行は保存できません。値を直すか、[Esc]で取り消してください");
+const QString kFileFault = QStringLiteral("この行を保存できませんでした。[Ban.mdb]：%1。[ENTER]か[三角マーク]で"
+                                          "もう一度保存するか、[Esc]で取り消してください");
+const QString kRowGone = QStringLiteral("この行は保存していません。[Ban.mdb]：%1。表を読み直しました");
+
+// A text the table takes in a REAL field: empty (stored as NULL) or a number.
+bool isNumberText(const QString& text)
+{
+    const QString t = text.trimmed();
+    bool ok = t.isEmpty();
+    if (!ok)
+        t.toDouble(&ok);
+    return ok;
+}
+
 // The import's progress windows and notices, opened and closed by form name.
 class ImportWindows : public ImportObserver {
 public:
@@ -99,6 +125,12 @@ MainRacerScreen::MainRacerScreen(App& app) : Screen(app, forms::kMainRacer)
     showCurrentRow();
 }
 
+MainRacerScreen::~MainRacerScreen()
+{
+    // The boxes, the focus slot and the notice's lambdas use the record set and this screen.
+    releaseControls();
+}
+
 void MainRacerScreen::buildControls()
 {
     const QColor face = palette().color(QPalette::Window);
@@ -120,6 +152,9 @@ void MainRacerScreen::buildControls()
     m_hint = makeLabel(this, QStringLiteral("lblKakutei"), QStringLiteral(" ボート[ENTER]で確定"), 1560, 6600, 3375,
                        375, colours::yellow, colours::darkRed, 12);
     m_hint->hide();
+    m_notice = makeLabel(this, QStringLiteral("lblNotice"), QString(), 5280, 840, 4200, 2175, colours::yellow,
+                         colours::red, 12, Qt::AlignCenter);
+    m_notice->hide();
 
     // The focus frames stand behind their buttons, so they are made first.
     m_frame3 = makeRectangle(this, QStringLiteral("Label3"), 9600, 4080, 2055, 975, colours::red);
@@ -189,17 +224,21 @@ void MainRacerScreen::bindBoxes()
     }
     connect(m_recordSet, &RecordSet::currentChanged, this, &MainRacerScreen::showCurrentRow);
     connect(m_recordSet, &RecordSet::rowsChanged, this, &MainRacerScreen::showCurrentRow);
-    // Once the refused row is stored (mended) or gone, its notice has nothing more to say.
-    connect(m_recordSet, &RecordSet::rowsChanged, this, [this] {
-        if (m_rowRefused && !m_recordSet->isPending()) {
+    // Once the refused row is stored (mended) or dropped, its notices have nothing more to say.
+    for (auto signal : {&RecordSet::currentChanged, &RecordSet::rowsChanged, &RecordSet::pendingChanged})
+        connect(m_recordSet, signal, this, &MainRacerScreen::rowStateChanged);
+    connect(&app(), &App::screenClosed, this, [this](const QString& name) {
+        if (app().hasEnded())
+            return;
+        // Closing the notice, by its button, Escape or its window, abandons the refused row.
+        if (name == forms::kToubanTakenNotice && hasRefusedRow())
+            abandonRefusedRow();
+        // MAIN closed by another screen (the save's set-up, the preview's back button): the
+        // notice of its row goes with it.
+        if (name == forms::kMainRacer) {
             m_rowRefused = false;
             app().close(forms::kToubanTakenNotice);
         }
-    });
-    // Closing the notice, by its button or its window, abandons the refused row.
-    connect(&app(), &App::screenClosed, this, [this](const QString& name) {
-        if (name == forms::kToubanTakenNotice && !app().hasEnded() && hasRefusedRow())
-            abandonRefusedRow();
     });
 }
 
@@ -213,8 +252,12 @@ void MainRacerScreen::connectButtons()
     connect(m_add, &QPushButton::clicked, this, &MainRacerScreen::addRacer);
     opens(m_delete, forms::kDeleteOne);
     connect(m_find, &QPushButton::clicked, this, [this, &a] {
-        // On an empty table there is no first row; the search dialog opens all the same.
-        m_recordSet->moveFirst();
+        // On an empty table there is no first row; the search dialog opens all the same. A row
+        // the table refused stays to be mended or dropped: the search would read the table again.
+        if (!m_recordSet->moveFirst() && m_recordSet->isPending()) {
+            refused();
+            return;
+        }
         a.open(forms::kSearch);
     });
     connect(m_import, &QPushButton::clicked, this, &MainRacerScreen::importRaceCard);
@@ -222,10 +265,7 @@ void MainRacerScreen::connectButtons()
     connect(m_sort, &QPushButton::clicked, this, &MainRacerScreen::sortRacers);
     opens(m_list, forms::kRacerList);
     opens(m_correct, forms::kCorrection);
-    connect(m_back, &QPushButton::clicked, this, [&a] {
-        a.open(forms::kVenueMap);
-        a.close(forms::kMainRacer);
-    });
+    connect(m_back, &QPushButton::clicked, this, &MainRacerScreen::goBack);
     opens(m_send, forms::kRateFormat);
     opens(m_usage, forms::kUsageText);
     connect(m_venue, &ClickableLabel::clicked, this, [&a] {
@@ -233,16 +273,10 @@ void MainRacerScreen::connectButtons()
         a.showAgain(forms::kVenueMap);
     });
 
-    // A move that the table refuses (the shown row cannot be stored) beeps; the row stays as typed.
-    auto arrow = [this](void (DataControl::*clicked)(), bool (RecordSet::*move)()) {
-        connect(m_dataControl, clicked, this, [this, move] {
-            if (!(m_recordSet->*move)() && m_recordSet->isPending())
-                refused();
-        });
-    };
-    arrow(&DataControl::firstClicked, &RecordSet::moveFirst);
-    arrow(&DataControl::previousClicked, &RecordSet::movePrevious);
-    arrow(&DataControl::lastClicked, &RecordSet::moveLast);
+    // A move that the table refuses (the shown row cannot be stored) is told; the row stays as typed.
+    connect(m_dataControl, &DataControl::firstClicked, this, [this] { arrowMoved(m_recordSet->moveFirst()); });
+    connect(m_dataControl, &DataControl::previousClicked, this, [this] { arrowMoved(m_recordSet->movePrevious()); });
+    connect(m_dataControl, &DataControl::lastClicked, this, [this] { arrowMoved(m_recordSet->moveLast()); });
     connect(m_dataControl, &DataControl::nextClicked, this, [this] { moveToNextRow(); });
     connect(qApp, &QApplication::focusChanged, this, &MainRacerScreen::updateFocusFrames);
 }
@@ -258,6 +292,8 @@ void MainRacerScreen::setUp()
 
 void MainRacerScreen::showCurrentRow()
 {
+    if (m_refreshing)
+        return;
     for (int f = 0; f < kRacerFieldCount; ++f) {
         const QString text = m_recordSet->displayText(racerFieldName(f));
         TextBox* box = m_boxes[size_t(f)];
@@ -272,13 +308,19 @@ void MainRacerScreen::typedInto(int field, const QString& text)
         clearBox(field);
         return;
     }
-    m_recordSet->setField(racerFieldName(field), text);
+    if (!m_recordSet->isPending())
+        m_editTouban = m_recordSet->displayText(u"Touban");
+    if (m_recordSet->setField(racerFieldName(field), text))
+        m_typed[size_t(field)] = true;
 }
 
 void MainRacerScreen::clearBox(int field)
 {
     m_boxes[size_t(field)]->clear();
-    m_recordSet->setField(racerFieldName(field), QString());
+    if (!m_recordSet->isPending())
+        m_editTouban = m_recordSet->displayText(u"Touban");
+    if (m_recordSet->setField(racerFieldName(field), QString()))
+        m_typed[size_t(field)] = true;
 }
 
 bool MainRacerScreen::numberKey(int field, char16_t lowerBound, int code)
@@ -318,17 +360,86 @@ void MainRacerScreen::updateFocusFrames()
     m_frame1->setVisible(focused == m_send || focused == m_add);
 }
 
+void MainRacerScreen::arrowMoved(bool moved)
+{
+    if (!moved && m_recordSet->isPending())
+        refused();
+}
+
 void MainRacerScreen::refused()
 {
-    m_rowRefused = true;
-    const QString held = repeatedTouban(*m_recordSet);
-    auto* notice = held.isEmpty() ? nullptr : qobject_cast<Notice*>(app().open(forms::kToubanTakenNotice));
-    if (!notice) {
+    const FailureReason reason = tableFailureReason(*m_recordSet);
+    if (reason == FailureReason::RowGone) {
+        // Stored now, the typed values would land on another racer, or nowhere.
+        m_rowRefused = false;
+        m_recordSet->cancelUpdate();
+        rereadKeepingRow(*m_recordSet);
+        app().close(forms::kToubanTakenNotice);
+        showNotice(kRowGone.arg(reasonText(reason)));
+        m_said = Said::RowGone;
         app().platform().beep();
         return;
     }
+    m_rowRefused = true;
+    if (reason != FailureReason::Other) {
+        // The file, not the row: the row stays pending to be stored once the file can be written.
+        showNotice(kFileFault.arg(reasonText(reason)));
+        m_said = Said::File;
+        app().platform().beep();
+        return;
+    }
+    const QString held = repeatedTouban(*m_recordSet);
+    auto* notice = held.isEmpty() ? nullptr : qobject_cast<Notice*>(app().open(forms::kToubanTakenNotice));
+    if (!notice) {
+        showNotice(valueRefusalText());
+        m_said = Said::Value;
+        app().platform().beep();
+        return;
+    }
+    showNotice({});
+    notice->setClosesOnEscape(true);
     notice->setMessage(
         QStringLiteral("登番 %1 の選手はもう表にいます。\n[閉じる]か[Esc]で、この行を取り消します").arg(held));
+}
+
+// Names the first value of the row that the table cannot take, where the boxes show it.
+QString MainRacerScreen::valueRefusalText() const
+{
+    if (m_recordSet->displayText(u"Touban").trimmed().isEmpty())
+        return kNoTouban;
+    for (int f = 0; f < kRacerFieldCount; ++f) {
+        if (f == kNamae)
+            continue;
+        const QString text = m_recordSet->displayText(racerFieldName(f));
+        if (!isNumberText(text))
+            return kNotANumber.arg(QString::fromUtf8(kFieldCaptions[size_t(f)]), text.trimmed());
+    }
+    return kValueRefused;
+}
+
+void MainRacerScreen::rowStateChanged()
+{
+    if (m_refreshing)
+        return;
+    if (m_said == Said::RowGone)
+        showNotice({});
+    if (m_recordSet->isPending())
+        return;
+    m_typed.fill(false);
+    m_editTouban.clear();
+    if (m_said != Said::Nothing)
+        showNotice({});
+    if (m_rowRefused) {
+        m_rowRefused = false;
+        app().close(forms::kToubanTakenNotice);
+    }
+}
+
+void MainRacerScreen::showNotice(const QString& text)
+{
+    m_said = Said::Nothing;
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
 }
 
 bool MainRacerScreen::hasRefusedRow() const
@@ -347,14 +458,85 @@ void MainRacerScreen::abandonRefusedRow()
 void MainRacerScreen::changeEvent(QEvent* event)
 {
     Screen::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        rereadKeepingRow(*m_recordSet);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    refreshFromTable();
+    // The notice of a refused number stays in front of MAIN while its row is pending; brought
+    // back with MAIN it takes the keyboard again, as when it opened.
+    Screen* notice = hasRefusedRow() ? app().screen(forms::kToubanTakenNotice) : nullptr;
+    if (notice && std::exchange(m_takenNoticeDue, false))
+        app().showAgain(forms::kToubanTakenNotice);
+    else if (notice && notice->isVisible())
+        notice->raise();
 }
 
 void MainRacerScreen::showEvent(QShowEvent* event)
 {
     Screen::showEvent(event);
-    rereadKeepingRow(*m_recordSet);
+    if (!event->spontaneous() && hasRefusedRow() && app().screen(forms::kToubanTakenNotice))
+        m_takenNoticeDue = true;
+    refreshFromTable();
+}
+
+void MainRacerScreen::hideEvent(QHideEvent* event)
+{
+    Screen::hideEvent(event);
+    // Hidden for the venue map, or closed: the notice of its row is not left over the map.
+    if (!event->spontaneous() && !app().hasEnded() && app().screen(forms::kToubanTakenNotice))
+        app().hide(forms::kToubanTakenNotice);
+}
+
+void MainRacerScreen::refreshFromTable()
+{
+    if (!m_recordSet->isPending()) {
+        rereadKeepingRow(*m_recordSet);
+        return;
+    }
+    // A new row has nothing stored to show. An edited row is read again only while the file still
+    // holds its racer; otherwise it stays as it is, and storing it tells that the row is gone.
+    if (m_recordSet->mode() != RecordSet::Mode::Edit || m_editTouban.isEmpty())
+        return;
+    {
+        RecordSet now;
+        if (!now.open(m_recordSet->databasePath()))
+            return;
+        bool held = false;
+        for (int row = 0; row < now.rowCount() && !held; ++row)
+            held = now.displayTextAt(row, 0) == m_editTouban;
+        if (!held)
+            return;
+    }
+    std::array<QVariant, kRacerFieldCount> typed;
+    for (int f = 0; f < kRacerFieldCount; ++f) {
+        if (m_typed[size_t(f)])
+            typed[size_t(f)] = m_recordSet->field(racerFieldName(f));
+    }
+    const bool refusedBefore = m_rowRefused;
+    m_refreshing = true;
+    m_recordSet->cancelUpdate();
+    const bool found = rereadKeepingRow(*m_recordSet) && m_recordSet->displayText(u"Touban") == m_editTouban;
+    for (int f = 0; found && f < kRacerFieldCount; ++f) {
+        if (m_typed[size_t(f)])
+            m_recordSet->setField(racerFieldName(f), typed[size_t(f)]);
+    }
+    m_refreshing = false;
+    if (!found) {
+        rowStateChanged(); // the typed row could not be kept
+    } else {
+        m_rowRefused = refusedBefore;
+    }
+    showCurrentRow();
+}
+
+void MainRacerScreen::goBack()
+{
+    // A row that could not be written to the file is kept until it is stored or dropped.
+    if (hasRefusedRow() && m_said == Said::File && !m_recordSet->store()) {
+        refused();
+        return;
+    }
+    app().open(forms::kVenueMap);
+    app().close(forms::kMainRacer);
 }
 
 void MainRacerScreen::keyPressEvent(QKeyEvent* event)
@@ -391,6 +573,8 @@ void MainRacerScreen::commitRacerRow()
 
 void MainRacerScreen::racerListClosed()
 {
+    if (hasRefusedRow() && app().screen(forms::kToubanTakenNotice))
+        m_takenNoticeDue = true;
     m_frame3->hide();
     App::focus(m_send);
 }
@@ -399,8 +583,12 @@ void MainRacerScreen::addRacer()
 {
     m_hint->show();
     App::focus(m_boxes[kTouban]);
+    // A row being typed into that the table refuses stays, to be mended or dropped.
+    if (!m_recordSet->moveLast() && m_recordSet->isPending()) {
+        refused();
+        return;
+    }
     // The blank new row is refused by the table and stays open in the boxes for the user.
-    m_recordSet->moveLast();
     m_recordSet->addNew();
     m_recordSet->store();
     App::focus(m_boxes[kTouban]);
@@ -433,11 +621,13 @@ void MainRacerScreen::sortRacers()
     app().open(forms::kSortProgress);
     const bool sorted = ::sortRacers(*m_recordSet);
     app().hide(forms::kSortProgress);
-    if (m_recordSet->isPending())
-        refused(); // the row in the boxes was refused: it stays as typed and nothing was sorted
+    // The row in the boxes was refused: nothing was sorted, and the refusal is told on MAIN.
+    const bool rowRefused = m_recordSet->isPending();
+    if (rowRefused)
+        refused();
     else
         m_recordSet->moveLast();
     App::focus(focused);
-    if (!sorted && !m_recordSet->isPending())
+    if (!sorted && !rowRefused)
         tellTableUnchanged(app(), *m_recordSet, TableStep::Sort, tableFailureReason(*m_recordSet));
 }

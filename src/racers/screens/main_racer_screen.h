@@ -18,6 +18,7 @@ class MainRacerScreen : public Screen, public RacerListHost {
     Q_OBJECT
 public:
     explicit MainRacerScreen(App& app);
+    ~MainRacerScreen() override;
     void setUp() override;
 
     RecordSet& recordSet() const { return *m_recordSet; }
@@ -35,6 +36,7 @@ protected:
     // Back in front, the screen shows the current racer as the table holds it now.
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void buildControls();
@@ -46,15 +48,29 @@ private:
     bool numberKey(int field, char16_t lowerBound, int code);
     void sendTab(QWidget* from);
     void updateFocusFrames();
-    // Moves on to the next row; past the end the last row stays shown. A refused row beeps and
+    // Moves on to the next row; past the end the last row stays shown. A refused row is told and
     // stays in the boxes as typed.
     bool moveToNextRow();
-    // A row the table refused: a number another racer holds opens the notice (which beeps), any
-    // other refusal beeps.
+    // After an arrow: a move that the table refused is told.
+    void arrowMoved(bool moved);
+    // A row the table refused, told with a beep: a number another racer holds opens the notice
+    // Form33; a value the table does not take, or a file that could not be written, is said in
+    // lblNotice and the row stays as typed; a row gone from the file is dropped and the table
+    // shown as stored.
     void refused();
+    QString valueRefusalText() const;
     // Drops the refused row and shows the table as stored; closes the notice.
     void abandonRefusedRow();
     bool hasRefusedRow() const;
+    // The pending row was stored or dropped, or the current row changed: what was said of the
+    // refused row is over.
+    void rowStateChanged();
+    void showNotice(const QString& text);
+    // The table as the file holds it now; of a row being typed into, the boxes not typed into.
+    void refreshFromTable();
+    // To the venue map. A row that the file could not take is stored first; while it still
+    // cannot be, MAIN stays with its notice.
+    void goBack();
 
     RecordSet* m_recordSet;
     std::array<TextBox*, 11> m_boxes{};
@@ -68,14 +84,26 @@ private:
     QPushButton* m_add = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_find = nullptr;
-    QPushButton* m_import = nullptr; // Command1
+    QPushButton* m_import = nullptr;    // Command1
     QPushButton* m_deleteAll = nullptr; // Command2
-    QPushButton* m_sort = nullptr; // Command3
-    QPushButton* m_list = nullptr; // cmdItiran
-    QPushButton* m_correct = nullptr; // cmdTeisei
-    QPushButton* m_back = nullptr; // Command4
-    QPushButton* m_send = nullptr; // Command5
-    QPushButton* m_usage = nullptr; // Command6
+    QPushButton* m_sort = nullptr;      // Command3
+    QPushButton* m_list = nullptr;      // cmdItiran
+    QPushButton* m_correct = nullptr;   // cmdTeisei
+    QPushButton* m_back = nullptr;      // Command4
+    QPushButton* m_send = nullptr;      // Command5
+    QPushButton* m_usage = nullptr;     // Command6
+    QLabel* m_notice = nullptr;         // lblNotice
     // The row in the boxes was refused and is still to be mended or abandoned.
     bool m_rowRefused = false;
+    // What lblNotice says: nothing, a refused value, a file that could not be written (the row
+    // stays pending to be stored again), a row that was gone and dropped.
+    enum class Said { Nothing, Value, File, RowGone };
+    Said m_said = Said::Nothing;
+    // The boxes typed into since the pending edit began, and the number of its row as read.
+    std::array<bool, 11> m_typed{};
+    QString m_editTouban;
+    // The notice Form33 comes to the front when MAIN next becomes active (shown again, or back
+    // from the racer list).
+    bool m_takenNoticeDue = false;
+    bool m_refreshing = false;
 };
