@@ -1,3 +1,4 @@
+#include "archive/day_mark.h"
 #include "archive/save_day.h"
 #include "archive_support.h"
 #include "support/test_support.h"
@@ -12,6 +13,15 @@ void fillRoot(const TempRoot& root)
     QVERIFY(root.write("Ban10.csv", "4001,A\r\n"));
     QVERIFY(root.write("Nouriyoku.Text", QByteArray(448 * 20, '\x01')));
     QVERIFY(QDir().mkpath(root.file(kVenue)));
+}
+
+// Every entry of a day folder with its bytes.
+QHash<QString, QByteArray> dayFiles(const TempRoot& root, const QString& day)
+{
+    QHash<QString, QByteArray> files;
+    for (const QString& name : folderEntries(root.file(day)))
+        files.insert(name, root.read(day + u'/' + name));
+    return files;
 }
 
 } // namespace
@@ -60,10 +70,12 @@ private slots:
         const SaveDayResult r = saveDay(Paths(root.path()), "01", QStringLiteral("レース00.01.11"), [&] { ++pauses; });
         QVERIFY(r.ok());
         const QString day = kVenue + QStringLiteral("/レース00.01.11/");
-        QCOMPARE(folderEntries(root.file(day)), QStringList({"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"}));
+        QCOMPARE(folderEntries(root.file(day)), QStringList({"Ban.mdb", "Ban10.csv", "Hozon.sum", "Nouriyoku.Text"}));
         for (const QString& name : kDayFiles)
             QCOMPARE(fileContent(root.file(day + name)), fileContent(root.file(name)));
         QCOMPARE(pauses, 4); // before the folder and before each copy
+        QCOMPARE(checkDayMark(root.file(day)), MarkCheck::Matches);
+        QVERIFY(!root.exists("Hozon.rec"));
     }
 
     void secondSaveReplacesAndKeepsOtherFiles()
@@ -133,16 +145,24 @@ private slots:
         QCOMPARE(folderEntries(root.file("ZiZeziZedo")), QStringList{"Kiryu(01)"});
     }
 
-    void failedCopyIsNamedAndTheOthersStay()
+    // A copy that fails leaves the day folder as the earlier save left it, every file of it.
+    void failedCopyLeavesTheOldDayWhole()
     {
         TempRoot root;
         fillRoot(root);
+        QVERIFY(saveDay(Paths(root.path()), "01", "day").ok());
+        const QString day = kVenue + "/day";
+        const QHash<QString, QByteArray> before = dayFiles(root, day);
+        QVERIFY(execSql(root.file("Ban.mdb"), "INSERT INTO Sensyu (Touban) VALUES (4100)"));
+        QVERIFY(root.write("Nouriyoku.Text", QByteArray(448 * 20, '\x02')));
         QVERIFY(QFile::remove(root.file("Ban10.csv")));
         const SaveDayResult r = saveDay(Paths(root.path()), "01", "day");
         QVERIFY(!r.ok());
         QCOMPARE(r.failedFiles, QStringList{"Ban10.csv"});
-        QCOMPARE(folderEntries(root.file(kVenue + "/day")), QStringList({"Ban.mdb", "Nouriyoku.Text"}));
-        QCOMPARE(root.read(kVenue + "/day/Nouriyoku.Text"), root.read("Nouriyoku.Text"));
+        QCOMPARE(r.failedReasons, QList<FailureReason>{FailureReason::Missing});
+        QCOMPARE(dayFiles(root, day), before);
+        QCOMPARE(checkDayMark(root.file(day)), MarkCheck::Matches);
+        QVERIFY(!root.exists("Hozon.rec"));
     }
 
     // A save that could copy nothing removes the day folder it made, never one that was there.

@@ -233,8 +233,8 @@ private slots:
         QCOMPARE(told, QStringLiteral("保存できませんでした\n未保存：Ban.mdb\nほかのプログラムが使っています"));
         QCOMPARE(other.exec("ROLLBACK"), SQLITE_OK);
         const QString saved = root.file(kDay + QStringLiteral("/Ban.mdb"));
-        QCOMPARE(racers(saved), kSaved); // the day's earlier Ban.mdb stayed
-        QCOMPARE(root.read(kDay + QStringLiteral("/Nouriyoku.Text")), QByteArray(8960, 'o'));
+        QCOMPARE(racers(saved), kSaved); // the day's earlier files stayed, all of them
+        QCOMPARE(root.read(kDay + QStringLiteral("/Nouriyoku.Text")), QByteArray(8960, 's'));
         QCOMPARE(racers(db), kOld);
         QCOMPARE(integrity(db), QStringLiteral("ok"));
         QVERIFY(!QFileInfo::exists(saved + QStringLiteral("-saving")));
