@@ -45,7 +45,8 @@ struct RootFiles {
     {
         QFile::remove(record);
         removeWorking();
-        for (const QString& f : {databaseUndo, abilityUndo}) {
+        // The snapshot's own temporary file too, where a crash stopped it.
+        for (const QString& f : {databaseUndo, abilityUndo, databaseUndo + QStringLiteral("-saving")}) {
             QFile::remove(f);
             removeSideFiles(f);
         }
@@ -275,7 +276,8 @@ RestoreRecovery recoverInterruptedRestore(const Paths& paths, FailureReason* rea
     const RootFiles files(paths);
     const std::optional<WorkRecord> record = readWorkRecord(files.record);
     if (!record) {
-        // A record that cannot be read, or none: nothing is known to be half done.
+        // No record: nothing was changed yet. Copies that a crash left before the record are stale.
+        files.finish();
         return RestoreRecovery::Nothing;
     }
     // Finished when the saved day is still there and sound: that is what the user asked for.

@@ -41,10 +41,17 @@ QStringList swappedFiles()
     return QStringList{kDayMarkName} + kDayFiles;
 }
 
+// The staged files, and the temporary files of copies that a crash stopped while writing them.
 void removeStaged(const QDir& dayDir)
 {
-    for (const QString& name : swappedFiles())
-        QFile::remove(dayDir.filePath(name + kStaged));
+    for (const QString& name : swappedFiles()) {
+        const QString staged = dayDir.filePath(name + kStaged);
+        for (const QString& f : {staged, staged + kStaged, staged + kStaged + QStringLiteral("-journal")})
+            QFile::remove(f);
+        for (const QString& temporary :
+             dayDir.entryList({name + kStaged + QStringLiteral("*.~*")}, QDir::Files | QDir::Hidden))
+            QFile::remove(dayDir.filePath(temporary));
+    }
 }
 
 // Puts the day folder back as the record says it was: each replaced file back in its place, each
@@ -116,11 +123,23 @@ SaveDayResult saveDay(const Paths& paths, const QString& venueCode, const QStrin
             QDir().rmdir(*folder);
     };
 
+    // The record tells a start-up after a crash how to put the old day back.
+    WorkRecord record{{QStringLiteral("folder"), *folder}, {QStringLiteral("made"), made ? "1" : "0"}};
+    for (const QString& name : swappedFiles())
+        record.insert(name, QFileInfo::exists(dayDir.filePath(name)) ? "1" : "0");
+    const QString recordPath = saveRecordPath(paths);
+    FailureReason why = FailureReason::None;
+    if (!writeWorkRecord(recordPath, record, &why)) {
+        fail(result, QFileInfo(recordPath).fileName(), why);
+        leaveAsItWas();
+        return result;
+    }
+
     // The new day is written beside the old one first; a copy that fails leaves the old day whole.
     QList<MarkedFile> staged;
     for (const QString& name : kDayFiles) {
         run();
-        FailureReason why = FailureReason::Other;
+        why = FailureReason::Other;
         const QString target = dayDir.filePath(name + kStaged);
         const bool copied = name == QStringLiteral("Ban.mdb") ? snapshotDatabase(paths.inRoot(name), target, &why)
                                                               : copyFileReplacing(paths.inRoot(name), target, &why);
@@ -132,18 +151,11 @@ SaveDayResult saveDay(const Paths& paths, const QString& venueCode, const QStrin
         else
             fail(result, name, why);
     }
-    FailureReason why = FailureReason::None;
     if (result.failedFiles.isEmpty() && !replaceFile(dayDir.filePath(kDayMarkName + kStaged), dayMark(staged), &why))
         fail(result, kDayMarkName, why);
-    // The record tells a start-up after a crash how to put the old day back.
-    WorkRecord record{{QStringLiteral("folder"), *folder}, {QStringLiteral("made"), made ? "1" : "0"}};
-    for (const QString& name : swappedFiles())
-        record.insert(name, QFileInfo::exists(dayDir.filePath(name)) ? "1" : "0");
-    const QString recordPath = saveRecordPath(paths);
-    if (result.failedFiles.isEmpty() && !writeWorkRecord(recordPath, record, &why))
-        fail(result, QFileInfo(recordPath).fileName(), why);
     if (!result.failedFiles.isEmpty()) {
         leaveAsItWas();
+        QFile::remove(recordPath);
         return result;
     }
 

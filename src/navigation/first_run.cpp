@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 bool makeDataFolder(const Paths& paths)
 {
@@ -32,6 +33,12 @@ void moveWaitingDatabase(const Paths& paths, FirstRunOutcome& outcome)
 
 void recoverInterruptedWork(const Paths& paths, FirstRunOutcome& outcome)
 {
+    // A file replacement that a crash stopped leaves its temporary file ("<name>.~<hex>").
+    const QDir root(paths.root());
+    static const QRegularExpression temporary(QStringLiteral("^.+\\.~[0-9a-f]+$"));
+    for (const QString& name : root.entryList(QDir::Files | QDir::Hidden))
+        if (temporary.match(name).hasMatch())
+            QFile::remove(root.filePath(name));
     outcome.saveUndone = undoInterruptedSave(paths);
     outcome.restore = recoverInterruptedRestore(paths, &outcome.restoreReason);
 }
