@@ -189,7 +189,13 @@ bool undoAbility(const RootFiles& files, const QString& state, FailureReason* re
     if (state == kAbsent)
         return (!QFileInfo::exists(files.ability) || QFile::remove(files.ability)) ||
                failWith(reason, FailureReason::NoPermission);
-    return copyFileReplacing(files.abilityUndo, files.ability, reason);
+    // A file that holds its old bytes still (the restore stopped before it) is left alone.
+    const std::optional<QByteArray> old = readWholeFile(files.abilityUndo, reason);
+    if (!old)
+        return false;
+    if (readWholeFile(files.ability) == old)
+        return true;
+    return replaceFile(files.ability, *old, reason);
 }
 
 // The changes of a restore, from the first to the last: Ban.mdb, then Nouriyoku.Text. On a

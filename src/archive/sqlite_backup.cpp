@@ -151,6 +151,8 @@ FailureReason prepareSavedCopy(const QString& saved, const QString& copy)
         int rc = reader.handle() ? sqlite3_exec(reader.handle(), "BEGIN", nullptr, nullptr, nullptr) : SQLITE_CANTOPEN;
         if (rc == SQLITE_OK)
             rc = singleValue(reader.handle(), "SELECT count(*) FROM sqlite_master");
+        if (rc != SQLITE_OK && reader.handle())
+            rc = sqlite3_extended_errcode(reader.handle());
         if (rc == SQLITE_OK) {
             if (!copyFileReplacing(saved, copy, &why))
                 return fail(why);
