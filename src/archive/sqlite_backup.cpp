@@ -17,6 +17,9 @@ SqliteConnection::SqliteConnection(const QString& path, int flags)
     m_openResult = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (m_db)
         sqlite3_busy_timeout(m_db, kBackupWaitMs);
+    // Taken at the open: a later step on a connection that did not open says nothing of why.
+    if (m_openResult != SQLITE_OK)
+        m_openReason = reason(sqlite3_extended_errcode(m_db));
 }
 
 SqliteConnection::~SqliteConnection()
@@ -40,6 +43,10 @@ FailureReason backupPages(const SqliteConnection& from, const SqliteConnection& 
 {
     if (!from.handle() || !to.handle())
         return FailureReason::Missing;
+    if (from.openReason() != FailureReason::None)
+        return from.openReason();
+    if (to.openReason() != FailureReason::None)
+        return to.openReason();
     sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
     if (!backup)
         return to.reason(sqlite3_extended_errcode(to.handle()));
@@ -191,6 +198,10 @@ bool snapshotDatabase(const QString& source, const QString& target, FailureReaso
     QFile::remove(temporary);
     QFile::remove(temporary + QStringLiteral("-journal"));
     FailureReason why = FailureReason::None;
+    // The file is made here, where the system's reason for a refusal is still at hand: SQLite
+    // retries a refused file read-only and then reports only that it is missing.
+    if (!replaceFile(temporary, QByteArray(), &why))
+        return failWith(reason, why);
     {
         // Read-write, so that SQLite can roll back a hot journal that a dead writer left; the
         // backup itself only reads it.

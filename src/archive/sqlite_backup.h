@@ -18,10 +18,13 @@ public:
     sqlite3* handle() const { return m_db; }
     // Why the last step on this connection failed with the result code rc.
     FailureReason reason(int rc) const;
+    // Why the connection could not be opened; None when it was.
+    FailureReason openReason() const { return m_openReason; }
 
 private:
     sqlite3* m_db = nullptr;
     int m_openResult = 0;
+    FailureReason m_openReason = FailureReason::None;
 };
 
 // Copies every page of the database of from into that of to through SQLite's online backup,
