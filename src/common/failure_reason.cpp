@@ -67,6 +67,11 @@ FailureReason reasonFromErrorCode(const std::error_code& error)
 {
     if (!error)
         return FailureReason::None;
+#ifndef _WIN32
+    // Here the system's codes are errno values, also those that std::errc does not name.
+    if (error.category() == std::system_category())
+        return reasonFromErrno(error.value());
+#endif
     const std::error_condition condition = error.default_error_condition();
     if (condition.category() == std::generic_category())
         return reasonFromErrno(condition.value());
