@@ -54,6 +54,12 @@ void removeStaged(const QDir& dayDir)
     }
 }
 
+void removeReplaced(const QDir& dayDir)
+{
+    for (const QString& name : swappedFiles())
+        QFile::remove(dayDir.filePath(name + kReplaced));
+}
+
 // Puts the day folder back as the record says it was: each replaced file back in its place, each
 // file that the day did not have removed once it was moved in, every staged file removed.
 bool undoSwap(const QDir& dayDir, const WorkRecord& record)
@@ -170,9 +176,12 @@ SaveDayResult saveDay(const Paths& paths, const QString& venueCode, const QStrin
             return result;
         }
     }
+    // The new day is in place: the record says so before the old files go, so that a crash
+    // while they are removed leaves the new day rather than a part of the old one.
+    record.insert(QStringLiteral("done"), QStringLiteral("1"));
+    writeWorkRecord(recordPath, record);
+    removeReplaced(dayDir);
     QFile::remove(recordPath);
-    for (const QString& name : swappedFiles())
-        QFile::remove(dayDir.filePath(name + kReplaced));
     return result;
 }
 
@@ -183,8 +192,15 @@ std::optional<QString> undoInterruptedSave(const Paths& paths)
     if (!record)
         return std::nullopt;
     const QString folder = record->value(QStringLiteral("folder"));
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        if (record->value(QStringLiteral("done")) == QStringLiteral("1")) {
+            // The swap was whole; only the old files were still being removed.
+            removeReplaced(QDir(folder));
+            QFile::remove(recordPath);
+            return std::nullopt;
+        }
         undoSwap(QDir(folder), *record);
+    }
     QFile::remove(recordPath);
     return folder;
 }
