@@ -10,20 +10,39 @@
 enum class RestoreOutcome {
     Restored,
     NotADayFolder, // the folder is missing or lacks Ban.mdb or Nouriyoku.Text: nothing was touched
-    SavedNotSound, // the saved Ban.mdb is no sound database or lacks Sensyu: nothing was touched
+    TheDataItself, // the folder is the data root itself: nothing was touched
+    SavedNotSound, // the saved Ban.mdb is no sound database or its Sensyu has another shape: nothing was touched
+    NotOneDay,     // the day's files do not match the mark of the save that wrote them: nothing was touched
     CopyFailed,    // a required copy failed: the data root's files are as they were
+    UndoFailed,    // Nouriyoku.Text failed and Ban.mdb could not be put back: Ban.mdb holds the saved
+                   // day, Nouriyoku.Text the current one; the record stays for the next start
 };
 
 // Brings a saved race day back into the data root: Ban.mdb and Nouriyoku.Text, both or
 // neither; then Taijiyuu.Text and Touban.Text when the day folder holds them (a failure there
 // is passed over). Ban10.csv is not brought back. The source is a folder path as the user sees
 // or types it (native separators allowed); an empty or relative path is no day folder. pause
-// runs between the steps.
+// runs between the steps, also between the copy into Ban.mdb and the replacement of
+// Nouriyoku.Text.
 //
-// The saved database is written into the live Ban.mdb through SQLite's online backup, under the
+// The saved database is first copied into the data root and checked there (a journal left beside
+// it rolled back, a WAL file turned back, the shape of Sensyu checked), so nothing is written into
+// the day folder. It is written into the live Ban.mdb through SQLite's online backup, under the
 // file's own locks: a program that holds a write lock makes the restore fail after a short wait,
-// one that only has the file open sees the restored table, and no journal of the old file can
-// meet the new one. Where the data root has no Ban.mdb yet, the checked saved file is put in
-// place whole (never over a file that appeared meanwhile). reason tells why a restore failed.
+// one that only has the file open sees the restored table. Where the data root has no Ban.mdb
+// yet, the checked copy is put in place whole (never over a file that appeared meanwhile), and
+// stale side files of a missing database go first. Before the first change, copies of the current
+// files and a record (work_record.h) are left in the data root, so that a crash in the middle is
+// finished or undone at the next start. reason tells why a restore failed.
 RestoreOutcome restoreDay(const Paths& paths, const QString& sourceFolder, const std::function<void()>& pause = {},
                           FailureReason* reason = nullptr);
+
+enum class RestoreRecovery {
+    Nothing,  // no restore was left unfinished
+    Finished, // the saved day was brought back whole after all
+    Undone,   // the saved day could not be; both files are as they were before that restore
+    Failed,   // neither worked; the record stays for the next start
+};
+
+// Finishes or undoes a restore that a crash stopped between its first change and its end.
+RestoreRecovery recoverInterruptedRestore(const Paths& paths, FailureReason* reason = nullptr);

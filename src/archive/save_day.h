@@ -26,17 +26,24 @@ struct SaveDayResult {
     bool nameRefused = false;   // the day name cannot name a folder: nothing was made or copied
     bool folderMissing = false; // the day folder could not be made: nothing was copied
     QString dayFolder;
-    QStringList failedFiles;                          // files of kDayFiles that were not copied
+    QStringList failedFiles;                          // the files that stopped the save (the day folder is as it was)
     QList<FailureReason> failedReasons;               // why, one a failed file
     FailureReason folderReason = FailureReason::None; // why the day folder could not be made
     bool ok() const { return !noVenue && !nameRefused && !folderMissing && failedFiles.isEmpty(); }
 };
 
 // Saves a race day: makes the day folder (one level) when it holds no Nouriyoku.Text yet, then
-// copies Ban.mdb, Ban10.csv and Nouriyoku.Text from the data root into it, each copy replacing
-// a file of that name through a temporary file. Ban.mdb is copied through SQLite's online backup,
-// so the copy holds what was committed. A failing copy is skipped and the next one runs; the
-// copies that worked stay. A day folder that this save made and that is left empty is removed.
-// pause runs before making the folder and before each copy.
+// copies Ban.mdb, Ban10.csv and Nouriyoku.Text from the data root into it. Ban.mdb is copied
+// through SQLite's online backup, so the copy holds what was committed, and as a file of its own
+// journal mode (never WAL). The day folder holds the old day or the new one, never a mix: the new
+// files and the day's mark (day_mark.h) are first written beside the old ones, then swapped in
+// under a record in the data root (work_record.h); a failing step puts the old files back. Any
+// other file in the folder stays. A day folder that this save made and that is left empty is
+// removed. pause runs before making the folder and before each copy.
 SaveDayResult saveDay(const Paths& paths, const QString& venueCode, const QString& dayName,
                       const std::function<void()>& pause = {});
+
+// Puts back the day folder of a save that a crash stopped in the middle of its swap, as the
+// record in the data root tells; the record goes. The day folder's path, or none when no save
+// was left unfinished.
+std::optional<QString> undoInterruptedSave(const Paths& paths);

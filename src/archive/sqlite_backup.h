@@ -18,10 +18,13 @@ public:
     sqlite3* handle() const { return m_db; }
     // Why the last step on this connection failed with the result code rc.
     FailureReason reason(int rc) const;
+    // Why the connection could not be opened; None when it was.
+    FailureReason openReason() const { return m_openReason; }
 
 private:
     sqlite3* m_db = nullptr;
     int m_openResult = 0;
+    FailureReason m_openReason = FailureReason::None;
 };
 
 // Copies every page of the database of from into that of to through SQLite's online backup,
@@ -30,9 +33,21 @@ private:
 // when done.
 FailureReason backupPages(const SqliteConnection& from, const SqliteConnection& to);
 
-// A saved database is sound when SQLite reads it as a database, its quick check passes and it
-// holds the table Sensyu. None when sound; NoTable, NotADatabase, InUse or Missing otherwise.
+// A database is sound when SQLite reads it as a database, its quick check passes and its table
+// Sensyu has the shape the program works on (sensyuShapeFault). None when sound; NoTable,
+// WrongShape, NotADatabase, InUse or Missing otherwise.
 FailureReason checkSavedDatabase(const QString& path);
+
+// Makes a working copy of a saved database at copy, without writing anything beside the saved
+// file (its folder may be read-only): the file is copied under a shared lock, so no writer can
+// change it meanwhile. A rollback journal that a dead writer left beside it is copied with it and
+// rolled back in the copy, as SQLite rolls back the live file's; a file in WAL mode is copied with
+// its WAL and turned back into a rollback-journal file. The copy is then checked as
+// checkSavedDatabase does. None when the copy is sound; the copy is removed otherwise.
+FailureReason prepareSavedCopy(const QString& saved, const QString& copy);
+
+// Removes the side files that SQLite keeps beside a database (-journal, -wal, -shm).
+void removeSideFiles(const QString& database);
 
 // Writes a committed snapshot of the database at source into a new file at target, replacing a
 // file there through a temporary file beside it (a stale journal of the old target is removed).

@@ -5,7 +5,6 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <cstring>
 
 FailureReason reasonFromSqlite(int resultCode)
 {
@@ -48,6 +47,10 @@ FailureReason reasonFromErrno(int error)
     case EROFS:
         return FailureReason::NoPermission;
     case EBUSY:
+    case EAGAIN:
+#if defined(EWOULDBLOCK) && EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
 #ifdef ETXTBSY
     case ETXTBSY:
 #endif
@@ -60,16 +63,32 @@ FailureReason reasonFromErrno(int error)
     }
 }
 
-FailureReason reasonFromFile(const QFileDevice& file)
+FailureReason reasonFromErrorCode(const std::error_code& error)
+{
+    if (!error)
+        return FailureReason::None;
+#ifndef _WIN32
+    // Here the system's codes are errno values, also those that std::errc does not name.
+    if (error.category() == std::system_category())
+        return reasonFromErrno(error.value());
+#endif
+    const std::error_condition condition = error.default_error_condition();
+    if (condition.category() == std::generic_category())
+        return reasonFromErrno(condition.value());
+    return FailureReason::Other;
+}
+
+FailureReason reasonFromFile(const QFileDevice& file, int systemError)
 {
     if (file.error() == QFileDevice::NoError)
         return FailureReason::None;
-    const QString said = file.errorString();
-    for (int error : {ENOSPC, EACCES, EPERM, EROFS, EBUSY, ENOENT, ENOTDIR}) {
-        if (said.contains(QString::fromLocal8Bit(std::strerror(error))))
-            return reasonFromErrno(error);
-    }
-    return FailureReason::Other;
+    const FailureReason said = reasonFromErrno(systemError);
+    if (said != FailureReason::None && said != FailureReason::Other)
+        return said;
+    // Qt files a full disk as a resource error, and so too a process out of file handles.
+    if (file.error() == QFileDevice::ResourceError && systemError != EMFILE && systemError != ENFILE)
+        return FailureReason::DiskFull;
+    return file.error() == QFileDevice::PermissionsError ? FailureReason::NoPermission : FailureReason::Other;
 }
 
 QString reasonText(FailureReason reason)

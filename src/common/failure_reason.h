@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <cerrno>
+#include <system_error>
+
 class QFileDevice;
 
 // Why a file or database step failed, as far as the error that the file API or SQLite gave says.
@@ -22,9 +25,12 @@ enum class FailureReason {
 FailureReason reasonFromSqlite(int resultCode);
 // From an errno value.
 FailureReason reasonFromErrno(int error);
-// From a file device's last failure: Qt words its errors with the system's text for errno, so
-// that text tells the errno back.
-FailureReason reasonFromFile(const QFileDevice& file);
+// From an error code of std::filesystem or the system: its portable errno condition.
+FailureReason reasonFromErrorCode(const std::error_code& error);
+// From a file device's last failure and the errno that the failing call left. The default takes
+// errno where this is called, so call it right after the failing step. The device's own error
+// kind decides where errno says nothing known (a full disk is a resource error to Qt).
+FailureReason reasonFromFile(const QFileDevice& file, int systemError = errno);
 
 // The reason in a few plain words for the notices; empty for None.
 QString reasonText(FailureReason reason);

@@ -2,68 +2,192 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+// The file steps go through the C library and std::filesystem rather than QFile, so that the
+// reason of a failure is the errno or error code of the very call that failed.
 namespace {
-// Why opening a file for replacing failed. QSaveFile refuses an existing file that may not be
-// written with a text of its own, before any system call can fail.
-FailureReason openFailure(const QSaveFile& out, const QString& target, int error)
+
+std::filesystem::path fsPath(const QString& path)
 {
-    if (QFileInfo::exists(target) && !QFileInfo(target).isWritable())
-        return FailureReason::NoPermission;
-    const FailureReason said = reasonFromFile(out);
-    const FailureReason system = reasonFromErrno(error);
-    return said == FailureReason::Other && system != FailureReason::None ? system : said;
+    return QFileInfo(path).filesystemFilePath();
 }
 
-// QSaveFile's commit does not notice a failed flush of its buffer (a full disk): flush first.
-bool finish(QSaveFile& out, FailureReason* reason)
+std::FILE* openFile(const QString& path, const char* mode)
 {
-    if (!out.flush()) {
-        const FailureReason why = reasonFromFile(out);
-        out.cancelWriting();
-        return failWith(reason, why);
-    }
-    if (!out.commit())
-        return failWith(reason, reasonFromFile(out));
-    return true;
+#ifdef _WIN32
+    const QString wideMode = QString::fromLatin1(mode);
+    return _wfopen(reinterpret_cast<const wchar_t*>(path.utf16()), reinterpret_cast<const wchar_t*>(wideMode.utf16()));
+#else
+    return std::fopen(QFile::encodeName(path).constData(), mode);
+#endif
 }
+
+struct CloseFile {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, CloseFile>;
+
+bool syncToDisk(std::FILE* f)
+{
+#ifdef _WIN32
+    return _commit(_fileno(f)) == 0;
+#else
+    return fsync(fileno(f)) == 0;
+#endif
+}
+
+// The file a replacement writes: a link is followed, so that the file it names is replaced.
+QString replacedPath(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.isSymLink() && info.exists() ? info.canonicalFilePath() : target;
+}
+
+// Writes bytes into a new temporary file beside target and renames it over target.
+class Replacement {
+public:
+    explicit Replacement(const QString& target) : m_target(replacedPath(target)) {}
+    ~Replacement()
+    {
+        m_file.reset();
+        if (!m_temporary.isEmpty())
+            QFile::remove(m_temporary);
+    }
+
+    bool open(FailureReason* reason)
+    {
+        // A file that may not be written is not replaced behind its owner's back.
+        const QFileInfo existing(m_target);
+        if (existing.exists() && !existing.isWritable())
+            return failWith(reason, FailureReason::NoPermission);
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const QString name =
+                m_target + QStringLiteral(".~") + QString::number(QRandomGenerator::global()->generate(), 16);
+            errno = 0;
+            m_file.reset(openFile(name, "wbx"));
+            if (m_file) {
+                m_temporary = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return failWith(reason, reasonFromErrno(errno));
+        }
+        return failWith(reason, FailureReason::Other);
+    }
+
+    bool write(const char* data, qsizetype size, FailureReason* reason)
+    {
+        errno = 0;
+        if (size > 0 && std::fwrite(data, 1, size_t(size), m_file.get()) != size_t(size))
+            return failWith(reason, reasonFromErrno(errno ? errno : EIO));
+        return true;
+    }
+
+    bool commit(FailureReason* reason)
+    {
+        errno = 0;
+        if (std::fflush(m_file.get()) != 0 || !syncToDisk(m_file.get()))
+            return failWith(reason, reasonFromErrno(errno ? errno : EIO));
+        std::FILE* f = m_file.release();
+        errno = 0;
+        if (std::fclose(f) != 0)
+            return failWith(reason, reasonFromErrno(errno ? errno : EIO));
+        std::error_code error;
+        if (QFileInfo::exists(m_target)) {
+            // The new file keeps the permissions of the one it replaces.
+            std::filesystem::permissions(fsPath(m_temporary),
+                                         std::filesystem::status(fsPath(m_target), error).permissions(), error);
+        }
+        if (!renameOver(m_temporary, m_target, reason))
+            return false;
+        m_temporary.clear();
+        return true;
+    }
+
+private:
+    QString m_target;
+    QString m_temporary;
+    File m_file;
+};
+
 } // namespace
+
+std::optional<QByteArray> readWholeFile(const QString& path, FailureReason* reason)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(fsPath(path), error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        failWith(reason, FailureReason::Missing);
+        return std::nullopt;
+    }
+    if (error) {
+        failWith(reason, reasonFromErrorCode(error));
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        failWith(reason, FailureReason::Other);
+        return std::nullopt;
+    }
+    errno = 0;
+    const File in(openFile(path, "rb"));
+    if (!in) {
+        failWith(reason, reasonFromErrno(errno));
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    char chunk[1 << 16];
+    for (;;) {
+        errno = 0;
+        const size_t got = std::fread(chunk, 1, sizeof chunk, in.get());
+        bytes.append(chunk, qsizetype(got));
+        if (got < sizeof chunk) {
+            if (std::ferror(in.get())) {
+                failWith(reason, reasonFromErrno(errno ? errno : EIO));
+                return std::nullopt;
+            }
+            break;
+        }
+    }
+    return bytes;
+}
 
 bool copyFileReplacing(const QString& source, const QString& target, FailureReason* reason)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return failWith(reason, in.exists() ? reasonFromFile(in) : FailureReason::Missing);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return failWith(reason, openFailure(out, target, errno));
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            const FailureReason why = reasonFromFile(out);
-            out.cancelWriting();
-            return failWith(reason, why);
-        }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        return failWith(reason, reasonFromFile(in));
-    }
-    return finish(out, reason);
+    const std::optional<QByteArray> bytes = readWholeFile(source, reason);
+    return bytes && replaceFile(target, *bytes, reason);
 }
 
 bool replaceFile(const QString& target, const QByteArray& bytes, FailureReason* reason)
 {
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return failWith(reason, openFailure(out, target, errno));
-    if (out.write(bytes) != bytes.size()) {
-        const FailureReason why = reasonFromFile(out);
-        out.cancelWriting();
-        return failWith(reason, why);
-    }
-    return finish(out, reason);
+    Replacement out(target);
+    return out.open(reason) && out.write(bytes.constData(), bytes.size(), reason) && out.commit(reason);
+}
+
+bool renameOver(const QString& from, const QString& target, FailureReason* reason)
+{
+    std::error_code error;
+    std::filesystem::rename(fsPath(from), fsPath(target), error);
+    return !error || failWith(reason, reasonFromErrorCode(error));
+}
+
+bool makeFolder(const QString& path, FailureReason* reason)
+{
+    std::error_code error;
+    if (std::filesystem::create_directory(fsPath(path), error))
+        return true;
+    // create_directory reports an existing folder as no error and no folder made.
+    return failWith(reason, error ? reasonFromErrorCode(error) : reasonFromErrno(EEXIST));
 }

@@ -37,8 +37,7 @@ double leadingNumber(const QString& text)
             part = Fraction;
             continue;
         }
-        if ((c == u'e' || c == u'E' || c == u'd' || c == u'D') && digits
-            && (part == Whole || part == Fraction)) {
+        if ((c == u'e' || c == u'E' || c == u'd' || c == u'D') && digits && (part == Whole || part == Fraction)) {
             beforeExponent = number;
             number += 'e';
             part = ExpSign;

@@ -37,7 +37,10 @@ const std::array<Venue, 24>& table()
 
 } // namespace
 
-std::span<const Venue> venueTable() { return table(); }
+std::span<const Venue> venueTable()
+{
+    return table();
+}
 
 const Venue* findVenue(const QString& code)
 {

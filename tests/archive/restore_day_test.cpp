@@ -1,8 +1,14 @@
+#include "archive/day_mark.h"
 #include "archive/restore_day.h"
+#include "archive/save_day.h"
 #include "archive_support.h"
 #include "support/test_support.h"
+#include "support/tmpfs.h"
 
+#include <QProcess>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 namespace {
 // A data root with today's files, and a saved day whose files differ from them.
@@ -18,6 +24,36 @@ void fillRoot(const TempRoot& root)
     QVERIFY(execSql(root.file(kDay + "/Ban.mdb"), "INSERT INTO Sensyu (Touban, Namae) VALUES (3001, 'saved')"));
     QVERIFY(root.write(kDay + "/Nouriyoku.Text", QByteArray(448 * 20, 's')));
     QVERIFY(root.write(kDay + "/Ban10.csv", "saved csv"));
+}
+
+bool execSqlCreating(const QString& path, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    const bool ok = sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK &&
+                    sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+QStringList racers(const TempRoot& root, const QString& db = QStringLiteral("Ban.mdb"))
+{
+    return queryRows(root.file(db), "SELECT Touban, Namae FROM Sensyu ORDER BY Id");
+}
+
+// A second connection, as another program holds the file.
+struct OtherConnection {
+    sqlite3* db = nullptr;
+    explicit OtherConnection(const QString& path)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~OtherConnection() { sqlite3_close(db); }
+    int exec(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+};
+
+bool chattr(const QString& flag, const QString& path)
+{
+    return QProcess::execute(QStringLiteral("chattr"), {flag, path}) == 0;
 }
 
 } // namespace
@@ -108,6 +144,246 @@ private slots:
         QCOMPARE(restoreDay(Paths(root.path()), QDir::toNativeSeparators(root.file(kDay)) + QDir::separator()),
                  RestoreOutcome::Restored);
         QCOMPARE(root.read("Nouriyoku.Text"), root.read(kDay + "/Nouriyoku.Text"));
+    }
+
+    // The data root given as the day folder, also under another program's write lock: told at
+    // once as the data itself (a wait for the lock would say "in use"), nothing touched.
+    void theDataRootIsNotRestoredOntoItself_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::newRow("as shown") << QStringLiteral("shown");
+        QTest::newRow("with a trailing separator") << QStringLiteral("slash");
+        QTest::newRow("through a link") << QStringLiteral("link");
+    }
+    void theDataRootIsNotRestoredOntoItself()
+    {
+        QFETCH(QString, given);
+        TempRoot root;
+        fillRoot(root);
+        OtherConnection other(root.file("Ban.mdb"));
+        QCOMPARE(other.exec("BEGIN IMMEDIATE; INSERT INTO Sensyu (Touban) VALUES (4999)"), SQLITE_OK);
+        QString path = QDir::toNativeSeparators(root.path());
+        if (given == "slash")
+            path += QDir::separator();
+        if (given == "link") {
+            path = root.file("../link");
+            QVERIFY(QFile::link(root.path(), path));
+        }
+        const QHash<QString, QByteArray> before = rootFiles(root);
+        FailureReason why = FailureReason::Other;
+        QCOMPARE(restoreDay(Paths(root.path()), path, {}, &why), RestoreOutcome::TheDataItself);
+        QCOMPARE(why, FailureReason::None);
+        QCOMPARE(rootFiles(root), before);
+        QCOMPARE(other.exec("COMMIT"), SQLITE_OK);
+    }
+
+    // A day saved while another program had the live file in WAL mode: the save writes a file of
+    // rollback-journal mode; a day folder that an older save left in WAL mode restores from a
+    // read-only folder, and neither the live file nor the day folder is left in WAL mode.
+    void aWalDayRestoresAndLeavesNoWal_data()
+    {
+        QTest::addColumn<bool>("savedByThisProgram");
+        QTest::newRow("saved now") << true;
+        QTest::newRow("saved in WAL mode before") << false;
+    }
+    void aWalDayRestoresAndLeavesNoWal()
+    {
+        QFETCH(bool, savedByThisProgram);
+        TempRoot root;
+        fillRoot(root);
+        const QString day = kVenue + "/wal";
+        // The day folder is a file system of its own, so that it can be made read-only for root too.
+        Tmpfs fs(root.file(day), "8m");
+        if (!fs.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        QVERIFY(root.installDatabase(day + "/Ban.mdb"));
+        QVERIFY(execSql(root.file(day + "/Ban.mdb"),
+                        "PRAGMA journal_mode = WAL; INSERT INTO Sensyu (Touban, Namae) VALUES (5001, 'wal')"));
+        QCOMPARE(root.read(day + "/Ban.mdb").at(18), char(2));
+        QVERIFY(root.write(day + "/Nouriyoku.Text", QByteArray(8960, 'w')));
+        if (savedByThisProgram) {
+            // The day's files go through the data root and a save, with the live file in WAL mode.
+            const Paths paths(root.path());
+            QCOMPARE(restoreDay(paths, root.file(day)), RestoreOutcome::Restored);
+            QVERIFY(execSql(root.file("Ban.mdb"), "PRAGMA journal_mode = WAL"));
+            for (const QString& name : folderEntries(root.file(day)))
+                QVERIFY(QFile::remove(root.file(day + u'/' + name)));
+            QVERIFY(saveDay(paths, "01", "wal").ok());
+            QCOMPARE(root.read(day + "/Ban.mdb").mid(18, 2), QByteArray("\x01\x01"));
+            QVERIFY(execSql(root.file("Ban.mdb"), "PRAGMA journal_mode = DELETE"));
+            QVERIFY(execSql(root.file("Ban.mdb"), "DELETE FROM Sensyu"));
+        }
+        QVERIFY(fs.makeReadOnly());
+        const QStringList dayBefore = folderEntries(root.file(day));
+        QCOMPARE(restoreDay(Paths(root.path()), root.file(day)), RestoreOutcome::Restored);
+        QCOMPARE(racers(root), QStringList{"5001|wal"});
+        QCOMPARE(root.read("Ban.mdb").mid(18, 2), QByteArray("\x01\x01"));
+        QCOMPARE(folderEntries(root.file(day)), dayBefore);
+        QVERIFY(!root.exists("Ban.mdb-wal") && !root.exists("Ban.mdb-shm"));
+    }
+
+    // No live Ban.mdb, but a stale WAL of another database beside where it goes: the side files
+    // go, and the restored file reads as the saved day.
+    void staleSideFilesOfAMissingDatabaseGo()
+    {
+        TempRoot root;
+        fillRoot(root);
+        // A real WAL of another table, left behind by a program that died.
+        QVERIFY(root.installDatabase("other.mdb"));
+        QProcess shell;
+        shell.start("sqlite3", {root.file("other.mdb")});
+        if (!shell.waitForStarted(5000))
+            QSKIP("the sqlite3 shell is not installed");
+        shell.write(
+            "PRAGMA journal_mode = WAL;\nDROP TABLE Sensyu;\nCREATE TABLE Sensyu (x);\nINSERT INTO Sensyu VALUES (1);\n"
+            ".shell sleep 30\n");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(root.file("other.mdb-wal")).size() > 0, 10000);
+        QVERIFY(QFile::copy(root.file("other.mdb-wal"), root.file("Ban.mdb-wal")));
+        QVERIFY(QFile::copy(root.file("other.mdb-shm"), root.file("Ban.mdb-shm")));
+        shell.kill();
+        shell.waitForFinished(5000);
+        QVERIFY(QFile::remove(root.file("Ban.mdb")));
+        QVERIFY(root.write("Ban.mdb-journal", "stale"));
+        QCOMPARE(restoreDay(Paths(root.path()), root.file(kDay)), RestoreOutcome::Restored);
+        QVERIFY(!root.exists("Ban.mdb-wal") && !root.exists("Ban.mdb-shm") && !root.exists("Ban.mdb-journal"));
+        QCOMPARE(racers(root), QStringList{"3001|saved"});
+        QCOMPARE(queryRows(root.file("Ban.mdb"), "PRAGMA integrity_check"), QStringList{"ok"});
+    }
+
+    // A saved day with a hot journal beside it (a program died writing it): the copy is rolled
+    // back as SQLite rolls back the live file, and nothing is written into the day folder.
+    void aHotJournalBesideTheSavedDayIsRolledBack()
+    {
+        TempRoot root;
+        fillRoot(root);
+        const QString saved = root.file(kDay + "/Ban.mdb");
+        QProcess shell;
+        shell.start("sqlite3", {saved});
+        if (!shell.waitForStarted(5000))
+            QSKIP("the sqlite3 shell is not installed");
+        shell.write(
+            "PRAGMA cache_size = 10;\nBEGIN;\nWITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n "
+            "WHERE x < 3000) INSERT INTO Sensyu (Touban, Namae) SELECT 10000 + x, hex(randomblob(500)) FROM n;\n"
+            ".shell sleep 30\n");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(saved + "-journal") && QFileInfo(saved).size() > 100000, 20000);
+        shell.kill();
+        QVERIFY(shell.waitForFinished(5000));
+        const QByteArray savedBytes = readFileBytes(saved);
+        const QByteArray journal = readFileBytes(saved + "-journal");
+        QCOMPARE(restoreDay(Paths(root.path()), root.file(kDay)), RestoreOutcome::Restored);
+        QCOMPARE(racers(root), QStringList{"3001|saved"});
+        QCOMPARE(queryRows(root.file("Ban.mdb"), "PRAGMA integrity_check"), QStringList{"ok"});
+        QCOMPARE(readFileBytes(saved), savedBytes);
+        QCOMPARE(readFileBytes(saved + "-journal"), journal);
+    }
+
+    // A saved Sensyu of another shape is refused with that reason, before anything is touched.
+    void aSavedTableOfAnotherShapeIsRefused_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<FailureReason>("reason");
+        const QString fields =
+            "Namae TEXT, WT REAL, Gen REAL, GenP REAL, Kin REAL, KinP REAL, Touti REAL, ToutiP REAL, "
+            "Motor REAL, Boat REAL";
+        QTest::newRow("no Id") << "CREATE TABLE Sensyu (Touban INTEGER NOT NULL UNIQUE, " + fields + ")"
+                               << FailureReason::WrongShape;
+        QTest::newRow("text columns")
+            << "CREATE TABLE Sensyu (Id INTEGER PRIMARY KEY, Touban TEXT, Namae TEXT, WT TEXT)"
+            << FailureReason::WrongShape;
+        QTest::newRow("Touban not unique")
+            << "CREATE TABLE Sensyu (Id INTEGER PRIMARY KEY, Touban INTEGER NOT NULL, " + fields + ")"
+            << FailureReason::WrongShape;
+        QTest::newRow("no Sensyu") << "CREATE TABLE Other (x)" << FailureReason::NoTable;
+    }
+    void aSavedTableOfAnotherShapeIsRefused()
+    {
+        QFETCH(QString, table);
+        QFETCH(FailureReason, reason);
+        TempRoot root;
+        fillRoot(root);
+        const QString saved = root.file(kDay + "/Ban.mdb");
+        QVERIFY(QFile::remove(saved));
+        QVERIFY(execSqlCreating(saved, table));
+        const QHash<QString, QByteArray> before = rootFiles(root);
+        FailureReason why = FailureReason::None;
+        QCOMPARE(restoreDay(Paths(root.path()), root.file(kDay), {}, &why), RestoreOutcome::SavedNotSound);
+        QCOMPARE(why, reason);
+        QCOMPARE(rootFiles(root), before);
+    }
+
+    // A day folder whose files come from two saves (a file swapped by hand, or a save killed in
+    // the middle) does not match its mark and is refused; one saved before the mark restores.
+    void filesOfTwoSavesAreRefused_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<RestoreOutcome>("outcome");
+        QTest::newRow("as saved") << "" << RestoreOutcome::Restored;
+        QTest::newRow("Nouriyoku.Text of another day") << "Nouriyoku.Text" << RestoreOutcome::NotOneDay;
+        QTest::newRow("Ban.mdb of another day") << "Ban.mdb" << RestoreOutcome::NotOneDay;
+        QTest::newRow("Ban10.csv of another day") << "Ban10.csv" << RestoreOutcome::NotOneDay;
+        QTest::newRow("no mark, older save") << "Hozon.sum" << RestoreOutcome::Restored;
+    }
+    void filesOfTwoSavesAreRefused()
+    {
+        QFETCH(QString, change);
+        QFETCH(RestoreOutcome, outcome);
+        TempRoot root;
+        fillRoot(root);
+        const Paths paths(root.path());
+        QVERIFY(QDir().mkpath(root.file(kVenue)));
+        QVERIFY(saveDay(paths, "01", "one").ok());
+        const QString day = kVenue + "/one/";
+        if (change == "Hozon.sum") {
+            QVERIFY(QFile::remove(root.file(day + change)));
+        } else if (change == "Ban.mdb") {
+            QVERIFY(QFile::remove(root.file(day + change)));
+            QVERIFY(QFile::copy(root.file(kDay + "/Ban.mdb"), root.file(day + change)));
+        } else if (!change.isEmpty()) {
+            QVERIFY(root.write(day + change, "another day"));
+        }
+        QVERIFY(root.write("Nouriyoku.Text", "now"));
+        const QHash<QString, QByteArray> before = rootFiles(root);
+        QCOMPARE(restoreDay(paths, root.file(day)), outcome);
+        if (outcome != RestoreOutcome::Restored)
+            QCOMPARE(rootFiles(root), before);
+        else
+            QCOMPARE(racers(root), QStringList{"4001|today"});
+    }
+
+    // Nouriyoku.Text cannot be replaced (it is immutable) and, once Ban.mdb holds the saved day,
+    // another program takes the write lock: Ban.mdb cannot be put back. The outcome says so, the
+    // record stays, and the next start undoes the pair once the lock is gone.
+    void anUndoThatFailsIsToldAndMendedAtTheNextStart()
+    {
+        TempRoot root;
+        fillRoot(root);
+        if (!chattr("+i", root.file("Nouriyoku.Text")))
+            QSKIP("chattr +i is not allowed here");
+        auto unlock = qScopeGuard([&] { chattr("-i", root.file("Nouriyoku.Text")); });
+        std::unique_ptr<OtherConnection> other;
+        int pauses = 0;
+        FailureReason why = FailureReason::None;
+        const RestoreOutcome outcome = restoreDay(
+            Paths(root.path()), root.file(kDay),
+            [&] {
+                if (++pauses == 2) {
+                    other = std::make_unique<OtherConnection>(root.file("Ban.mdb"));
+                    QCOMPARE(other->exec("BEGIN IMMEDIATE"), SQLITE_OK);
+                }
+            },
+            &why);
+        QCOMPARE(outcome, RestoreOutcome::UndoFailed);
+        QCOMPARE(why, FailureReason::NoPermission);
+        QCOMPARE(other->exec("ROLLBACK"), SQLITE_OK);
+        QCOMPARE(racers(root), QStringList{"3001|saved"});
+        QCOMPARE(root.read("Nouriyoku.Text"), QByteArray(448 * 20, 't'));
+        QVERIFY(root.exists("Modosu.rec"));
+        other.reset();
+        QCOMPARE(recoverInterruptedRestore(Paths(root.path())), RestoreRecovery::Undone);
+        QCOMPARE(racers(root), QStringList{"4001|today"});
+        QCOMPARE(root.read("Nouriyoku.Text"), QByteArray(448 * 20, 't'));
+        QVERIFY(!root.exists("Modosu.rec"));
+        QVERIFY(!root.exists("Ban.mdb-undo"));
     }
 };
 

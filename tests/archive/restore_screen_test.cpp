@@ -279,6 +279,55 @@ private slots:
         click(control<QWidget>(s, "Command1"));
         QVERIFY(f.app.hasEnded());
     }
+
+    // Each failure through the screen: Form17 opens and its reason line says what happened and,
+    // where a file changed, what each holds; the data root's files are as before.
+    void failuresTellTheirReason_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("the data root itself")
+            << "root" << QStringLiteral("このフォルダは今使っているデータそのものです");
+        QTest::newRow("files of two saves")
+            << "mixed" << QStringLiteral("このフォルダのファイルは一度の保存でそろったものではありません");
+        QTest::newRow("another shape") << "shape" << QStringLiteral("保存された[Ban.mdb]：[Sensyu]の表の形が違います");
+        QTest::newRow("not a database") << "bytes" << QStringLiteral("保存された[Ban.mdb]：データベースではありません");
+        QTest::newRow("Nouriyoku.Text is a folder")
+            << "folder" << QStringLiteral("[Ban.mdb]・[Nouriyoku.Text]：読み書きできませんでした");
+    }
+    void failuresTellTheirReason()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, told);
+        Fixture f;
+        QString source = f.root.file(kDay);
+        if (fault == "root") {
+            source = f.root.path();
+        } else if (fault == "mixed") {
+            QVERIFY(f.root.write(kDay + "/Hozon.sum", "Corvaline day 1\r\nNouriyoku.Text\t1\tab\r\n"));
+        } else if (fault == "shape") {
+            QVERIFY(execSql(f.root.file(kDay + "/Ban.mdb"), "DROP INDEX Touban; ALTER TABLE Sensyu RENAME TO Old; "
+                                                            "CREATE TABLE Sensyu (Touban INTEGER, Namae TEXT)"));
+        } else if (fault == "bytes") {
+            QVERIFY(QFile::remove(f.root.file(kDay + "/Ban.mdb")));
+            QVERIFY(f.root.write(kDay + "/Ban.mdb", QByteArray(4096, 'x')));
+        } else {
+            QVERIFY(QFile::remove(f.root.file("Nouriyoku.Text")));
+            QVERIFY(QDir().mkpath(f.root.file("Nouriyoku.Text/inside")));
+        }
+        Screen* s = f.open();
+        control<QLineEdit>(s, "Text1")->setText(QDir::toNativeSeparators(source));
+        const QHash<QString, QByteArray> before = rootFiles(f.root);
+        click(control<QWidget>(s, "Label6"));
+        Screen* notice = f.app.screen("Form17");
+        QVERIFY(notice && notice->isVisible());
+        auto* reason = control<QLabel>(notice, "lblReason");
+        QVERIFY(reason->isVisible());
+        QCOMPARE(reason->text(), told);
+        QCOMPARE(rootFiles(f.root), before);
+        QVERIFY(control<QLabel>(s, "Label6")->isVisible());
+        QCOMPARE(queryRows(f.root.file("Ban.mdb"), "SELECT Touban, Namae FROM Sensyu"), QStringList{"4001|today"});
+    }
 };
 
 QTEST_MAIN(RestoreScreenTest)

@@ -1,7 +1,11 @@
+#include "archive/day_mark.h"
 #include "archive/save_day.h"
+#include "archive/work_record.h"
 #include "archive_support.h"
 #include "support/test_support.h"
+#include "support/tmpfs.h"
 
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -12,6 +16,15 @@ void fillRoot(const TempRoot& root)
     QVERIFY(root.write("Ban10.csv", "4001,A\r\n"));
     QVERIFY(root.write("Nouriyoku.Text", QByteArray(448 * 20, '\x01')));
     QVERIFY(QDir().mkpath(root.file(kVenue)));
+}
+
+// Every entry of a day folder with its bytes.
+QHash<QString, QByteArray> dayFiles(const TempRoot& root, const QString& day)
+{
+    QHash<QString, QByteArray> files;
+    for (const QString& name : folderEntries(root.file(day)))
+        files.insert(name, root.read(day + u'/' + name));
+    return files;
 }
 
 } // namespace
@@ -60,10 +73,12 @@ private slots:
         const SaveDayResult r = saveDay(Paths(root.path()), "01", QStringLiteral("レース00.01.11"), [&] { ++pauses; });
         QVERIFY(r.ok());
         const QString day = kVenue + QStringLiteral("/レース00.01.11/");
-        QCOMPARE(folderEntries(root.file(day)), QStringList({"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"}));
+        QCOMPARE(folderEntries(root.file(day)), QStringList({"Ban.mdb", "Ban10.csv", "Hozon.sum", "Nouriyoku.Text"}));
         for (const QString& name : kDayFiles)
             QCOMPARE(fileContent(root.file(day + name)), fileContent(root.file(name)));
         QCOMPARE(pauses, 4); // before the folder and before each copy
+        QCOMPARE(checkDayMark(root.file(day)), MarkCheck::Matches);
+        QVERIFY(!root.exists("Hozon.rec"));
     }
 
     void secondSaveReplacesAndKeepsOtherFiles()
@@ -133,16 +148,24 @@ private slots:
         QCOMPARE(folderEntries(root.file("ZiZeziZedo")), QStringList{"Kiryu(01)"});
     }
 
-    void failedCopyIsNamedAndTheOthersStay()
+    // A copy that fails leaves the day folder as the earlier save left it, every file of it.
+    void failedCopyLeavesTheOldDayWhole()
     {
         TempRoot root;
         fillRoot(root);
+        QVERIFY(saveDay(Paths(root.path()), "01", "day").ok());
+        const QString day = kVenue + "/day";
+        const QHash<QString, QByteArray> before = dayFiles(root, day);
+        QVERIFY(execSql(root.file("Ban.mdb"), "INSERT INTO Sensyu (Touban) VALUES (4100)"));
+        QVERIFY(root.write("Nouriyoku.Text", QByteArray(448 * 20, '\x02')));
         QVERIFY(QFile::remove(root.file("Ban10.csv")));
         const SaveDayResult r = saveDay(Paths(root.path()), "01", "day");
         QVERIFY(!r.ok());
         QCOMPARE(r.failedFiles, QStringList{"Ban10.csv"});
-        QCOMPARE(folderEntries(root.file(kVenue + "/day")), QStringList({"Ban.mdb", "Nouriyoku.Text"}));
-        QCOMPARE(root.read(kVenue + "/day/Nouriyoku.Text"), root.read("Nouriyoku.Text"));
+        QCOMPARE(r.failedReasons, QList<FailureReason>{FailureReason::Missing});
+        QCOMPARE(dayFiles(root, day), before);
+        QCOMPARE(checkDayMark(root.file(day)), MarkCheck::Matches);
+        QVERIFY(!root.exists("Hozon.rec"));
     }
 
     // A save that could copy nothing removes the day folder it made, never one that was there.
@@ -163,6 +186,100 @@ private slots:
         QCOMPARE(r.failedFiles, QStringList(kDayFiles));
         QCOMPARE(r.failedReasons, QList<FailureReason>(3, FailureReason::Missing));
         QCOMPARE(QFileInfo(root.file(kVenue + "/day")).isDir(), existed);
+    }
+
+    // A second save under a day name whose folder cannot take the new day (a full disk, an
+    // immutable file, a read-only folder): the old day stays whole and the reason is the one of
+    // the failing call.
+    void aSecondSaveThatCannotBeWrittenKeepsTheOldDay_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<FailureReason>("reason");
+        QTest::newRow("12 KB free") << "full" << FailureReason::DiskFull;
+        QTest::newRow("Nouriyoku.Text immutable") << "immutable" << FailureReason::NoPermission;
+        QTest::newRow("read-only folder") << "read-only" << FailureReason::NoPermission;
+    }
+    void aSecondSaveThatCannotBeWrittenKeepsTheOldDay()
+    {
+        QFETCH(QString, fault);
+        QFETCH(FailureReason, reason);
+        TempRoot root;
+        fillRoot(root);
+        const QString day = kVenue + "/day";
+        Tmpfs fs(root.file(day), "1m");
+        if (!fs.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        const Paths paths(root.path());
+        QVERIFY(saveDay(paths, "01", "day").ok());
+        const QHash<QString, QByteArray> before = dayFiles(root, day);
+        QVERIFY(execSql(root.file("Ban.mdb"), "INSERT INTO Sensyu (Touban) VALUES (4100)"));
+        QVERIFY(root.write("Nouriyoku.Text", QByteArray(448 * 20, '\x02')));
+        auto undo = qScopeGuard([&] { QProcess::execute("chattr", {"-i", root.file(day + "/Nouriyoku.Text")}); });
+        if (fault == "full") {
+            QVERIFY(fs.fill());
+            QVERIFY(QFile::remove(root.file(day + "/filler")));
+            QVERIFY(root.write(day + "/filler", QByteArray(1024 * 1024 - 12 * 1024 - 4 * 4096, 'f')) ||
+                    QFileInfo(root.file(day + "/filler")).size() > 0);
+        } else if (fault == "immutable") {
+            if (QProcess::execute("chattr", {"+i", root.file(day + "/Nouriyoku.Text")}) != 0)
+                QSKIP("chattr +i is not allowed here");
+        } else {
+            QVERIFY(fs.makeReadOnly());
+        }
+        const QHash<QString, QByteArray> kept = dayFiles(root, day);
+        const SaveDayResult r = saveDay(paths, "01", "day");
+        QVERIFY(!r.ok());
+        QVERIFY(!r.failedReasons.isEmpty());
+        QCOMPARE(r.failedReasons.first(), reason);
+        QCOMPARE(dayFiles(root, day), kept);
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(kept.value(it.key()), it.value());
+        QCOMPARE(checkDayMark(root.file(day)), MarkCheck::Matches);
+        QVERIFY(!root.exists("Hozon.rec"));
+    }
+
+    // The folder cannot be made in a read-only venue folder: the reason is the one of the mkdir.
+    void aFolderThatCannotBeMadeTellsWhy()
+    {
+        TempRoot root;
+        fillRoot(root);
+        Tmpfs fs(root.file(kVenue), "1m");
+        if (!fs.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        QVERIFY(fs.makeReadOnly());
+        const SaveDayResult r = saveDay(Paths(root.path()), "01", "day");
+        QVERIFY(r.folderMissing);
+        QCOMPARE(r.folderReason, FailureReason::NoPermission);
+        QVERIFY(!root.exists("Hozon.rec"));
+    }
+
+    // A save that a crash stopped in the middle of its swap is undone from its record.
+    void anInterruptedSwapIsUndone()
+    {
+        TempRoot root;
+        fillRoot(root);
+        const Paths paths(root.path());
+        QVERIFY(saveDay(paths, "01", "day").ok());
+        const QString day = kVenue + "/day";
+        const QHash<QString, QByteArray> before = dayFiles(root, day);
+        // As the swap leaves it after the mark and Ban.mdb: the old ones aside, the new ones in.
+        QVERIFY(writeWorkRecord(saveRecordPath(paths), {{"folder", root.file(day)},
+                                                        {"made", "0"},
+                                                        {"Hozon.sum", "1"},
+                                                        {"Ban.mdb", "1"},
+                                                        {"Ban10.csv", "1"},
+                                                        {"Nouriyoku.Text", "1"}}));
+        for (const char* name : {"Hozon.sum", "Ban.mdb"}) {
+            QVERIFY(QFile::rename(root.file(day + '/' + name), root.file(day + '/' + name + "-replaced")));
+            QVERIFY(root.write(day + '/' + name, "new"));
+        }
+        for (const char* name : {"Ban10.csv", "Nouriyoku.Text"})
+            QVERIFY(root.write(day + '/' + name + "-saving", "new"));
+        QCOMPARE(checkDayMark(root.file(day)), MarkCheck::Mismatch);
+        QCOMPARE(undoInterruptedSave(paths), std::optional<QString>(root.file(day)));
+        QCOMPARE(dayFiles(root, day), before);
+        QVERIFY(!root.exists("Hozon.rec"));
+        QCOMPARE(undoInterruptedSave(paths), std::nullopt);
     }
 };
 

@@ -172,7 +172,7 @@ private slots:
         QVERIFY(!control<QLabel>(s, "lblHozon3")->isVisible());
 
         const QString day = kVenue + QStringLiteral("/レース00.01.11/");
-        QCOMPARE(folderEntries(f.root.file(day)), QStringList({"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"}));
+        QCOMPARE(folderEntries(f.root.file(day)), QStringList({"Ban.mdb", "Ban10.csv", "Hozon.sum", "Nouriyoku.Text"}));
         for (const char* name : {"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"})
             QCOMPARE(fileContent(f.root.file(day + name)), fileContent(f.root.file(name)));
         QCOMPARE(f.root.read(day + "Ban10.csv"), kCsv);
@@ -270,7 +270,8 @@ private slots:
                  QStringList({"Ban.mdb", "Ban10.csv", "Nouriyoku.Text"}));
     }
 
-    void failedCopiesAreShownAndTheOthersStay()
+    // A save that stops on one file saves none: the day folder it made is gone again.
+    void failedCopiesAreShownAndNothingIsSaved()
     {
         Fixture f;
         FakeRacerList::succeeds = false; // no Ban10.csv is written
@@ -282,9 +283,7 @@ private slots:
         QCOMPARE(
             failed->text(),
             QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n未保存：Ban10.csv\nファイルがありません"));
-        const QString day = kVenue + QStringLiteral("/レース00.01.11/");
-        QCOMPARE(folderEntries(f.root.file(day)), QStringList({"Ban.mdb", "Nouriyoku.Text"}));
-        QCOMPARE(fileContent(f.root.file(day + "Ban.mdb")), fileContent(f.root.file("Ban.mdb")));
+        QCOMPARE(folderEntries(f.root.file(kVenue)), QStringList());
     }
 
     void missingVenueFolderIsShownAsFailed()

@@ -35,26 +35,73 @@ private slots:
         QCOMPARE(reasonFromSqlite(code), reason);
     }
 
+    void fromErrno_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<FailureReason>("reason");
+        QTest::newRow("none") << 0 << FailureReason::None;
+        QTest::newRow("ENOSPC") << ENOSPC << FailureReason::DiskFull;
+        QTest::newRow("EDQUOT") << EDQUOT << FailureReason::DiskFull;
+        QTest::newRow("EACCES") << EACCES << FailureReason::NoPermission;
+        QTest::newRow("EPERM") << EPERM << FailureReason::NoPermission;
+        QTest::newRow("EROFS") << EROFS << FailureReason::NoPermission;
+        QTest::newRow("EBUSY") << EBUSY << FailureReason::InUse;
+        QTest::newRow("ETXTBSY") << ETXTBSY << FailureReason::InUse;
+        QTest::newRow("EAGAIN") << EAGAIN << FailureReason::InUse;
+        QTest::newRow("ENOENT") << ENOENT << FailureReason::Missing;
+        QTest::newRow("ENOTDIR") << ENOTDIR << FailureReason::Missing;
+        QTest::newRow("EIO") << EIO << FailureReason::Other;
+        QTest::newRow("EISDIR") << EISDIR << FailureReason::Other;
+        QTest::newRow("EEXIST") << EEXIST << FailureReason::Other;
+    }
     void fromErrno()
     {
-        QCOMPARE(reasonFromErrno(ENOSPC), FailureReason::DiskFull);
-        QCOMPARE(reasonFromErrno(EACCES), FailureReason::NoPermission);
-        QCOMPARE(reasonFromErrno(EROFS), FailureReason::NoPermission);
-        QCOMPARE(reasonFromErrno(EBUSY), FailureReason::InUse);
-        QCOMPARE(reasonFromErrno(ENOENT), FailureReason::Missing);
-        QCOMPARE(reasonFromErrno(EIO), FailureReason::Other);
+        QFETCH(int, error);
+        QFETCH(FailureReason, reason);
+        QCOMPARE(reasonFromErrno(error), reason);
+        // The same through an error code of std::filesystem.
+        QCOMPARE(reasonFromErrorCode(std::error_code(error, std::generic_category())), reason);
+        QCOMPARE(reasonFromErrorCode(std::error_code(error, std::system_category())), reason);
     }
 
-    // A file device's failure is read back from the system's text in its error string.
+    // A file device's failure is told by the errno of the call, never by Qt's words for it.
+    void fromFile_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<FailureReason>("reason");
+        QTest::newRow("missing") << ENOENT << FailureReason::Missing;
+        QTest::newRow("refused") << EACCES << FailureReason::NoPermission;
+        QTest::newRow("read-only file system") << EROFS << FailureReason::NoPermission;
+        QTest::newRow("full") << ENOSPC << FailureReason::DiskFull;
+        QTest::newRow("busy") << EBUSY << FailureReason::InUse;
+        QTest::newRow("i/o") << EIO << FailureReason::Other;
+        QTest::newRow("errno lost") << 0 << FailureReason::Other;
+    }
     void fromFile()
+    {
+        QFETCH(int, error);
+        QFETCH(FailureReason, reason);
+        QTemporaryDir dir;
+        // A device that failed to open: Qt's text says "No such file or directory".
+        QFile failed(dir.filePath(QStringLiteral("no/such/file")));
+        QVERIFY(!failed.open(QIODevice::ReadOnly));
+        QCOMPARE(failed.error(), QFileDevice::OpenError);
+        QCOMPARE(reasonFromFile(failed, error), reason);
+        QFile fine(dir.filePath(QStringLiteral("x")));
+        QVERIFY(fine.open(QIODevice::WriteOnly));
+        QCOMPARE(reasonFromFile(fine, error), FailureReason::None);
+    }
+
+    // The default errno is the one where the reason is taken, right after the failing call.
+    void fromARealFailure()
     {
         QTemporaryDir dir;
         QFile missing(dir.filePath(QStringLiteral("no/such/file")));
         QVERIFY(!missing.open(QIODevice::ReadOnly));
         QCOMPARE(reasonFromFile(missing), FailureReason::Missing);
-        QFile fine(dir.filePath(QStringLiteral("x")));
-        QVERIFY(fine.open(QIODevice::WriteOnly));
-        QCOMPARE(reasonFromFile(fine), FailureReason::None);
+        QFile folder(dir.path());
+        QVERIFY(!folder.open(QIODevice::WriteOnly));
+        QCOMPARE(reasonFromFile(folder), FailureReason::Other); // EISDIR
     }
 
     void wordsForEveryReason()
@@ -66,6 +113,9 @@ private slots:
         QCOMPARE(reasonText(FailureReason::NotADatabase), QStringLiteral("データベースではありません"));
         QCOMPARE(reasonText(FailureReason::Missing), QStringLiteral("ファイルがありません"));
         QCOMPARE(reasonText(FailureReason::NoTable), QStringLiteral("[Sensyu]の表がありません"));
+        QCOMPARE(reasonText(FailureReason::WrongShape), QStringLiteral("[Sensyu]の表の形が違います"));
+        QCOMPARE(reasonText(FailureReason::RowGone),
+                 QStringLiteral("この選手の行は、ほかで消されたか別の選手に変わっています"));
         QCOMPARE(reasonText(FailureReason::Other), QStringLiteral("読み書きできませんでした"));
     }
 };

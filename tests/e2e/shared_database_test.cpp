@@ -233,8 +233,8 @@ private slots:
         QCOMPARE(told, QStringLiteral("保存できませんでした\n未保存：Ban.mdb\nほかのプログラムが使っています"));
         QCOMPARE(other.exec("ROLLBACK"), SQLITE_OK);
         const QString saved = root.file(kDay + QStringLiteral("/Ban.mdb"));
-        QCOMPARE(racers(saved), kSaved); // the day's earlier Ban.mdb stayed
-        QCOMPARE(root.read(kDay + QStringLiteral("/Nouriyoku.Text")), QByteArray(8960, 'o'));
+        QCOMPARE(racers(saved), kSaved); // the day's earlier files stayed, all of them
+        QCOMPARE(root.read(kDay + QStringLiteral("/Nouriyoku.Text")), QByteArray(8960, 's'));
         QCOMPARE(racers(db), kOld);
         QCOMPARE(integrity(db), QStringLiteral("ok"));
         QVERIFY(!QFileInfo::exists(saved + QStringLiteral("-saving")));
@@ -516,6 +516,86 @@ private slots:
         QCOMPARE(queryRows(db, QStringLiteral("SELECT Touban, quote(Gen) FROM Sensyu ORDER BY Id")),
                  (QStringList{QStringLiteral("4001|") + gen4001, QStringLiteral("4002|NULL")}));
         QCOMPARE(integrity(db), QStringLiteral("ok"));
+    }
+
+    // The data root typed as the day to restore while another program holds the write lock: the
+    // notice says at once that this folder is the data itself, and nothing is waited for or touched.
+    void restoreOfTheDataRootOntoItself()
+    {
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        const QString db = root.file("Ban.mdb");
+        OtherProgram other(db);
+        QCOMPARE(other.exec("BEGIN IMMEDIATE; INSERT INTO Sensyu (Touban, Namae) VALUES (4999, '他');"), SQLITE_OK);
+        const QByteArray before = readFileBytes(db);
+        App app(root.path(), platform);
+        Screen* s = openRestore(app, root);
+        QVERIFY(s);
+        control<QLineEdit>(s, QStringLiteral("Text1"))->setText(QDir::toNativeSeparators(root.path()));
+        click(control(s, QStringLiteral("Label6")));
+        QCOMPARE(noticeText(app, "Form17", "lblReason"),
+                 QStringLiteral("このフォルダは今使っているデータそのものです"));
+        QCOMPARE(readFileBytes(db), before);
+        QCOMPARE(root.read("Nouriyoku.Text"), QByteArray(8960, 'o'));
+        QCOMPARE(other.exec("COMMIT"), SQLITE_OK);
+        QCOMPARE(racers(db), kOld + QStringList{QStringLiteral("4999|他")});
+        QVERIFY(!root.exists("Modosu.rec"));
+    }
+
+    // Nouriyoku.Text cannot be replaced (immutable) and another program takes the write lock once
+    // Ban.mdb holds the saved day: Form17 says what each file now holds; the next start, with the
+    // lock gone, puts the old pair back and says so on the terms screen.
+    void restoreWhoseUndoIsHeldByAnotherProgram()
+    {
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        const QString db = root.file("Ban.mdb");
+        const QString ability = root.file("Nouriyoku.Text");
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), ability}) != 0)
+            QSKIP("chattr +i is not allowed here");
+        auto unlock = qScopeGuard([&] {
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), ability});
+        });
+        // The other program takes its lock while the restore lets events run after Ban.mdb.
+        struct LockingPlatform : TestPlatform {
+            QString path;
+            std::unique_ptr<OtherProgram> other;
+            void letEventsRun() override
+            {
+                TestPlatform::letEventsRun();
+                if (!other && racers(path) == kSaved) {
+                    other = std::make_unique<OtherProgram>(path);
+                    other->exec("BEGIN IMMEDIATE");
+                }
+            }
+        } locking;
+        locking.path = db;
+        {
+            App app(root.path(), locking);
+            Screen* s = openRestore(app, root);
+            QVERIFY(s);
+            click(control(s, QStringLiteral("Label6")));
+            QCOMPARE(noticeText(app, "Form17", "lblReason"),
+                     QStringLiteral("[Ban.mdb]は戻した日、[Nouriyoku.Text]は今のままです：書き込む権限がありません"));
+            QVERIFY(locking.other);
+            QCOMPARE(locking.other->exec("ROLLBACK"), SQLITE_OK);
+            QCOMPARE(racers(db), kSaved);
+            QCOMPARE(root.read("Nouriyoku.Text"), QByteArray(8960, 'o'));
+            app.endProgram();
+        }
+        settle();
+        locking.other.reset();
+        App next(root.path(), platform);
+        registerAllScreens(next);
+        QVERIFY(next.open(QStringLiteral("Form1")));
+        QCOMPARE(noticeText(next, "Kyodaku", "lblRecovered"),
+                 QStringLiteral("前回途中で止まった[過去のデータ]の戻しを取り消し、元のデータに戻しました"));
+        QCOMPARE(racers(db), kOld);
+        QCOMPARE(root.read("Nouriyoku.Text"), QByteArray(8960, 'o'));
+        QCOMPARE(integrity(db), QStringLiteral("ok"));
+        QVERIFY(!root.exists("Modosu.rec"));
+        next.endProgram();
+        settle();
     }
 };
 

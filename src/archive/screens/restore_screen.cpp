@@ -161,15 +161,8 @@ void RestoreScreen::restoreDay()
     const RestoreOutcome outcome = ::restoreDay(
         app.paths, app.state.restoreSource, [&platform] { platform.letEventsRun(); }, &reason);
     if (outcome != RestoreOutcome::Restored) {
-        // A folder that is no saved day is told by the message alone; every other failure says why.
-        const QString why =
-            outcome == RestoreOutcome::NotADayFolder
-                ? QString()
-                : (outcome == RestoreOutcome::SavedNotSound ? QStringLiteral("保存された[Ban.mdb]：")
-                                                            : QStringLiteral("[Ban.mdb]・[Nouriyoku.Text]：")) +
-                      reasonText(reason);
         if (auto* notice = qobject_cast<RestoreNotice*>(app.open(forms::kRestoreNotice)))
-            notice->setReason(why);
+            notice->setReason(failureText(outcome, reason));
         if (self)
             m_restoring = false;
         return;
@@ -182,4 +175,25 @@ void RestoreScreen::restoreDay()
     App::focus(m_close);
     platform.beep();
     m_restoring = false;
+}
+
+QString RestoreScreen::failureText(RestoreOutcome outcome, FailureReason reason)
+{
+    switch (outcome) {
+    case RestoreOutcome::Restored:
+    case RestoreOutcome::NotADayFolder:
+        // A folder that is no saved day is told by the message alone.
+        return {};
+    case RestoreOutcome::TheDataItself:
+        return QStringLiteral("このフォルダは今使っているデータそのものです");
+    case RestoreOutcome::SavedNotSound:
+        return QStringLiteral("保存された[Ban.mdb]：") + reasonText(reason);
+    case RestoreOutcome::NotOneDay:
+        return QStringLiteral("このフォルダのファイルは一度の保存でそろったものではありません");
+    case RestoreOutcome::CopyFailed:
+        return QStringLiteral("[Ban.mdb]・[Nouriyoku.Text]：") + reasonText(reason);
+    case RestoreOutcome::UndoFailed:
+        return QStringLiteral("[Ban.mdb]は戻した日、[Nouriyoku.Text]は今のままです：") + reasonText(reason);
+    }
+    return {};
 }

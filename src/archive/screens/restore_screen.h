@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/restore_day.h"
 #include "common/screens/screen.h"
 
 class ClickableLabel;
@@ -19,6 +20,9 @@ public:
     // The folder the list shows (no trailing separator).
     QString folderPath() const { return m_path; }
     void setFolderPath(const QString& path);
+    // The reason line of the notice Form17 after a failed restore: what went wrong and, where
+    // not both files are as they were, what each holds.
+    static QString failureText(RestoreOutcome outcome, FailureReason reason);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,6 +6,7 @@
 #include "navigation/first_run.h"
 #include "navigation/screens/pictures.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 
 namespace {
@@ -34,8 +35,9 @@ void StartUpScreen::setUp()
 {
     repaint();
     app().state.csvMade = 0;
-    prepareDataRoot(app().paths);
-    app().open(forms::kTerms);
+    const FirstRunOutcome outcome = prepareDataRoot(app().paths);
+    if (auto* terms = qobject_cast<TermsScreen*>(app().open(forms::kTerms)))
+        terms->setRecoveryNotice(recoveryNotice(outcome));
 }
 
 void StartUpScreen::mouseDoubleClickEvent(QMouseEvent* event)
@@ -57,12 +59,22 @@ TermsScreen::TermsScreen(App& app) : Screen(app, forms::kTerms)
                           3975, 495);
     auto* end = makeButton(this, QStringLiteral("Command2"), QStringLiteral("END(&X)"), 1320, 4200, 1575, 495);
     setTabOrder(m_accept, end);
+    // Between the terms and the buttons: what the start-up did about work a crash left half done.
+    m_recovered = makeLabel(this, QStringLiteral("lblRecovered"), QString(), 480, 3795, 4320, 390, colours::yellow,
+                            colours::red, 9);
+    m_recovered->hide();
 
     connect(m_accept, &QPushButton::clicked, this, [this] {
         this->app().hide(forms::kTerms);
         this->app().open(forms::kDirectionMenu);
     });
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
+}
+
+void TermsScreen::setRecoveryNotice(const QString& text)
+{
+    m_recovered->setText(text);
+    m_recovered->setVisible(!text.isEmpty());
 }
 
 void TermsScreen::setUp()

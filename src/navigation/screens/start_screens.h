@@ -3,6 +3,7 @@
 #include "common/screens/screen.h"
 
 class ClickableLabel;
+class QLabel;
 class QPushButton;
 
 // Form1: the maximised backdrop that is shown first and stays behind every other screen. Its
@@ -24,9 +25,12 @@ class TermsScreen : public Screen {
 public:
     explicit TermsScreen(App& app);
     void setUp() override;
+    // Tells what the start-up finished or undid after a crash; empty hides the line.
+    void setRecoveryNotice(const QString& text);
 
 private:
     QPushButton* m_accept;
+    QLabel* m_recovered;
 };
 
 // Form5: the direction menu, leading to the venue map or to the saved days.

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "common/failure_reason.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The mark a save leaves in a day folder, written last: each file of the day with its size and
+// SHA-256, so that a restore can tell that the files belong to one save. A folder saved before
+// the mark existed has none and is taken as it is.
+inline const QString kDayMarkName = QStringLiteral("Hozon.sum");
+
+struct MarkedFile {
+    QString name;
+    QByteArray bytes;
+};
+
+// The mark's text for the files.
+QByteArray dayMark(const QList<MarkedFile>& files);
+
+enum class MarkCheck {
+    Unmarked, // no mark: a day of an older save
+    Matches,  // every file named in the mark is there, of that size and hash
+    Mismatch, // a file differs from the mark, is missing, or the mark cannot be read
+};
+
+// Checks the day folder's files against its mark. A file named in overrides is checked by those
+// bytes instead of the folder's (the restore checks the copy it works on).
+MarkCheck checkDayMark(const QString& folder, const QList<MarkedFile>& overrides = {});
