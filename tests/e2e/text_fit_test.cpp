@@ -4,9 +4,12 @@
 // a number.
 
 #include "app/all_screens.h"
+#include "common/failure_reason.h"
 #include "common/screens/app.h"
+#include "common/screens/notice.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
+#include "racers/screens/import_windows.h"
 #include "support/test_support.h"
 
 #include <QFontDatabase>
@@ -310,6 +313,26 @@ private slots:
         });
     }
 
+    // The common failure notice, with each reason it may give after an import or a sort.
+    void theFailureNoticeFitsEveryReason()
+    {
+        withScreenOpen(QStringLiteral("Form32"), [](Screen* screen) {
+            auto* notice = qobject_cast<Notice*>(screen);
+            QVERIFY(notice);
+            QStringList found;
+            for (TableStep step : {TableStep::Import, TableStep::Sort}) {
+                for (int r = int(FailureReason::None); r <= int(FailureReason::Other); ++r) {
+                    const QString message = tableUnchangedMessage(step, FailureReason(r));
+                    notice->setMessage(message);
+                    QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("Label1"))->text(), message);
+                    for (const QString& o : textFaults(screen))
+                        found << o;
+                }
+            }
+            QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+        });
+    }
+
     // The captions that Qt's own wrap broke inside a word, a number or a bracketed term, at the
     // size the label showed them in: each now reads in the lines it is laid out to read in.
     void captionsReadInTheirLines_data()
@@ -434,6 +457,26 @@ private slots:
         QCOMPARE(l->font().pointSizeF(), 26.25);
         l->setText(QStringLiteral("全てをクリアー全てをクリアー全てをクリアー"));
         w.repaint();
+        QCOMPARE(labelOverflow(l), QString());
+    }
+
+    // A word that two lines would hold only broken stays on one line, in a smaller font; given room
+    // to break between words, the label breaks there in its full font.
+    void aWordThatCannotBreakShrinksInstead()
+    {
+        QWidget w;
+        FitLabel* l = makeLabel(&w, QStringLiteral("Label2"), QStringLiteral("使用可能"), 120, 120, 1200, 1200,
+                                colours::yellow, colours::blue, 18);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.repaint();
+        QCOMPARE(l->shownText(), QStringLiteral("使用可能"));
+        QVERIFY(l->font().pointSizeF() < 18);
+        QCOMPARE(labelOverflow(l), QString());
+        l->setText(QStringLiteral("使用を可能に"));
+        w.repaint();
+        QCOMPARE(l->shownText(), QStringLiteral("使用を\n可能に"));
+        QCOMPARE(l->font().pointSizeF(), 18.0);
         QCOMPARE(labelOverflow(l), QString());
     }
 };

@@ -291,6 +291,7 @@ FitLabel::FitLabel(QWidget* parent) : QLabel(parent), m_designFont(font()) {}
 void FitLabel::setDesignFont(const QFont& font)
 {
     m_designFont = font;
+    m_fittedFlags = -1;
     setFont(font);
     fitText();
 }
@@ -303,6 +304,7 @@ QRect FitLabel::textRoom() const
 void FitLabel::setLinesOneEmApart()
 {
     m_oneEmApart = true;
+    m_fittedFlags = -1;
     fitText();
     update();
 }
@@ -310,7 +312,13 @@ void FitLabel::setLinesOneEmApart()
 void FitLabel::fitText()
 {
     const int flags = int(alignment()) | (wordWrap() ? int(Qt::TextWordWrap) : 0);
-    const FittedText fitted = fittedText(m_designFont, text(), textRoom(), flags, m_oneEmApart);
+    const QRect room = textRoom();
+    if (flags == m_fittedFlags && room.size() == m_fittedRoom && text() == m_fittedText)
+        return;
+    m_fittedFlags = flags;
+    m_fittedRoom = room.size();
+    m_fittedText = text();
+    const FittedText fitted = fittedText(m_designFont, text(), room, flags, m_oneEmApart);
     m_shown = fitted.shown;
     if (!text().isEmpty() && fitted.font != font())
         setFont(fitted.font);

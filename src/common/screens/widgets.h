@@ -102,6 +102,10 @@ private:
     QFont m_designFont;
     QString m_shown;
     bool m_oneEmApart = false;
+    // What the shown text and font were fitted for; a paint with the same fits nothing again.
+    QString m_fittedText;
+    QSize m_fittedRoom;
+    int m_fittedFlags = -1;
 };
 
 // A label that acts on a click and never takes the focus.
