@@ -1,10 +1,15 @@
 // Every screen opened in turn: each label's and button's text fits inside its rectangle in the
-// font the program shows it in (word wrap taken into account), so nothing is cut off.
+// font the program shows it in (word wrap taken into account), so nothing is cut off, and where a
+// text wraps, it wraps between words or bracketed terms, never inside a word, a bracketed term or
+// a number.
 
-#include "common/screens/app.h"
 #include "app/all_screens.h"
+#include "common/failure_reason.h"
+#include "common/screens/app.h"
+#include "common/screens/notice.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
+#include "racers/screens/import_windows.h"
 #include "support/test_support.h"
 
 #include <QFontDatabase>
@@ -15,36 +20,57 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
-// The missing-card notice sets its message's lines one em apart, wrapping anywhere.
-QRect emSpacedText(const QLabel* l, const QRect& room)
+// The lines of a text as Qt lays it out in a width, blanks at their ends left out.
+QStringList qtLines(const QString& text, const QFont& font, int width, QTextOption::WrapMode mode)
 {
-    QTextLayout layout(l->text(), l->font());
+    QStringList lines;
+    QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(mode);
     layout.setTextOption(option);
-    const qreal step = QFontInfo(l->font()).pixelSize();
-    qreal y = 0;
-    qreal width = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(room.width());
-        width = qMax(width, line.naturalTextWidth());
-        y += step;
+        line.setLineWidth(width);
+        QString shown = text.mid(line.textStart(), line.textLength());
+        while (!shown.isEmpty() && (shown.back().isSpace() || shown.back() == QChar(0x2028)))
+            shown.chop(1);
+        lines << shown;
     }
     layout.endLayout();
-    return QRect(room.topLeft(), QSize(int(std::ceil(width)), int(std::ceil(y))));
+    return lines;
 }
 
-// Where a label's text does not fit: empty when it does.
+QRect labelRoom(const QLabel* l)
+{
+    return l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+}
+
+// The lines a label draws its text in: a label of the program breaks its own lines; any other
+// label is laid out by Qt.
+QStringList drawnLines(const QLabel* l)
+{
+    if (auto* fit = qobject_cast<const FitLabel*>(l))
+        return fit->shownText().split(u'\n');
+    if (l->wordWrap())
+        return qtLines(l->text(), l->font(), labelRoom(l).width(), QTextOption::WordWrap);
+    return l->text().split(u'\n');
+}
+
+// Where a label's text does not fit: empty when it does. The label is measured as drawn: a label
+// that breaks its own lines draws them without Qt's word wrap, one em apart where it says so.
 QString labelOverflow(QLabel* l)
 {
-    const int flags = int(l->alignment()) | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
-    const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
-    const bool emSpaced = l->window()->objectName() == QLatin1String("Form18") && l->objectName() == "Label1";
-    const QRect need = emSpaced ? emSpacedText(l, room) : QFontMetrics(l->font()).boundingRect(room, flags, l->text());
+    const auto* fit = qobject_cast<const FitLabel*>(l);
+    const int wrap = l->wordWrap() && !fit ? int(Qt::TextWordWrap) : 0;
+    const QRect room = labelRoom(l);
+    const QString drawn = fit ? fit->shownText() : l->text();
+    QSize need = QFontMetrics(l->font()).boundingRect(room, int(l->alignment()) | wrap, drawn).size();
+    if (fit && fit->linesOneEmApart())
+        need.setHeight(int(drawn.count(u'\n') + 1) * QFontInfo(l->font()).pixelSize());
     if (need.width() <= room.width() && need.height() <= room.height())
         return {};
     return QStringLiteral("label %1 \"%2\": needs %3x%4, has %5x%6 at %7 pt")
@@ -54,6 +80,106 @@ QString labelOverflow(QLabel* l)
         .arg(room.width())
         .arg(room.height())
         .arg(l->font().pointSizeF());
+}
+
+bool isKana(QChar c)
+{
+    return c.script() == QChar::Script_Hiragana;
+}
+
+bool isKanjiOrKatakana(QChar c)
+{
+    return c.script() == QChar::Script_Han || c.script() == QChar::Script_Katakana || c == QChar(0x30FC) ||
+           c == QChar(0x3005);
+}
+
+// Letters and digits of a Latin word or a number ("Ban.mdb", "6.01", "ＯＯ％"), with the signs
+// inside and after them.
+bool isLatinOrNumber(QChar c)
+{
+    return c.isDigit() || (c.isLetter() && c.script() == QChar::Script_Latin) ||
+           QStringLiteral(".,:%％．，").contains(c);
+}
+
+bool mayNotBeginALine(QChar c)
+{
+    return QStringLiteral(")]}）］」』】、。，．・：；？！ーぁぃぅぇぉっゃゅょァィゥェォッャュョ%％").contains(c);
+}
+
+// For each position of a text, whether it lies inside a term in brackets ("[データ]"), after the
+// opening bracket and up to the closing one.
+QList<bool> insideTerms(const QString& text)
+{
+    const QString opening = QStringLiteral("[{［「『【");
+    const QString closing = QStringLiteral("]}］」』】");
+    QList<bool> inside(text.size() + 1, false);
+    QList<qsizetype> open;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (opening.contains(text[i])) {
+            open << i;
+        } else if (closing.contains(text[i]) && !open.isEmpty()) {
+            for (qsizetype k = open.takeLast() + 1; k <= i; ++k)
+                inside[k] = true;
+        }
+    }
+    return inside;
+}
+
+// Why one line of a text may not end before `end` with the next beginning at `start` (what lies
+// between them is dropped: blanks, a line break of the text): empty when it may. Japanese written
+// without blanks shows word boundaries only where a phrase begins, with kanji or katakana after
+// the kana that end the phrase before; kana belong to the word before them ("又は", "[データ]は"),
+// and so do kanji after kanji. A remark in parentheses wraps as the text around it.
+QString breakFault(const QString& text, qsizetype end, qsizetype start)
+{
+    const QString dropped = text.mid(end, start - end);
+    if (dropped.contains(u'\n'))
+        return {};
+    const QString shown = text.left(end) + QStringLiteral(" / ") + text.mid(start);
+    if (insideTerms(text)[start])
+        return QStringLiteral("inside a bracketed term: ") + shown;
+    if (!dropped.isEmpty())
+        return {};
+    const QChar before = text[end - 1];
+    const QChar after = text[start];
+    if (mayNotBeginALine(after))
+        return QStringLiteral("before \"%1\": ").arg(after) + shown;
+    if (QStringLiteral("(（[［「『【").contains(before))
+        return QStringLiteral("after \"%1\": ").arg(before) + shown;
+    if ((isKana(before) || isKanjiOrKatakana(before)) && (isKana(after) || isKanjiOrKatakana(after)) &&
+        !(isKana(before) && isKanjiOrKatakana(after)))
+        return QStringLiteral("inside a word: ") + shown;
+    if (isLatinOrNumber(before) && isLatinOrNumber(after))
+        return QStringLiteral("inside a word or a number: ") + shown;
+    if (isKana(after) && (isLatinOrNumber(before) || QStringLiteral(")]}）］」』】").contains(before)))
+        return QStringLiteral("before the kana of the word before: ") + shown;
+    return {};
+}
+
+// The breaks of drawn lines that split what a reader keeps together, and drawn lines that are not
+// the text (a character lost or added).
+QStringList wrapFaults(const QString& text, const QStringList& lines)
+{
+    QStringList faults;
+    qsizetype at = 0;
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        qsizetype start = at;
+        if (k > 0) {
+            while (start < text.size() && text.mid(start, lines[k].size()) != lines[k] &&
+                   (text[start].isSpace() || text[start] == QChar(0x3000)))
+                ++start;
+        }
+        if (text.mid(start, lines[k].size()) != lines[k])
+            return {QStringLiteral("draws \"%1\", not its text \"%2\"").arg(lines.join(u'|'), text)};
+        if (k > 0) {
+            if (const QString f = breakFault(text, at, start); !f.isEmpty())
+                faults << f;
+        }
+        at = start + lines[k].size();
+    }
+    if (!text.mid(at).trimmed().isEmpty())
+        return {QStringLiteral("draws \"%1\", not its text \"%2\"").arg(lines.join(u'|'), text)};
+    return faults;
 }
 
 QString buttonOverflow(QPushButton* b)
@@ -75,9 +201,9 @@ QString buttonOverflow(QPushButton* b)
         .arg(b->font().pointSizeF());
 }
 
-// The texts of one screen that do not fit. Labels hidden at first (hints, notices) are shown for
-// the check, as the screen shows them later.
-QStringList overflows(Screen* screen)
+// The texts of one screen that do not fit or wrap where a reader would not. Labels hidden at
+// first (hints, notices) are shown for the check, as the screen shows them later.
+QStringList textFaults(Screen* screen)
 {
     QStringList found;
     const auto labels = screen->findChildren<QLabel*>();
@@ -93,10 +219,13 @@ QStringList overflows(Screen* screen)
         if (l->isVisible() && !l->text().isEmpty()) {
             if (const QString o = labelOverflow(l); !o.isEmpty())
                 found << o;
+            for (const QString& f : wrapFaults(l->text(), drawnLines(l)))
+                found << QStringLiteral("label %1 wraps %2").arg(l->objectName(), f);
         }
     }
     for (QPushButton* b : screen->findChildren<QPushButton*>()) {
         if (b->isVisible() && !b->text().isEmpty()) {
+            // A button draws its caption on one line, never wrapped: it must fit that line.
             if (const QString o = buttonOverflow(b); !o.isEmpty())
                 found << o;
         }
@@ -104,6 +233,42 @@ QStringList overflows(Screen* screen)
     for (QLabel* l : shownForCheck)
         l->hide();
     return found;
+}
+
+// The lines of a label's text as Qt's word wrap laid it out, in the largest font, down from the
+// label's own, in which that fitted the label.
+QStringList qtFittedLines(const QString& text, QFont font, const QRect& room)
+{
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    while (font.pointSizeF() > 6) {
+        const QRect need = QFontMetrics(font).boundingRect(room, flags, text);
+        if (need.width() <= room.width() && need.height() <= room.height())
+            break;
+        font.setPointSizeF(std::max(6.0, font.pointSizeF() - 0.75));
+    }
+    return qtLines(text, font, room.width(), QTextOption::WordWrap);
+}
+
+// Opens a screen as the program does, on a data root that holds one racer, and checks it.
+void withScreenOpen(const QString& form, const std::function<void(Screen*)>& check)
+{
+    TempRoot root;
+    QVERIFY(root.installDatabase());
+    QVERIFY(execSql(root.file("Ban.mdb"), "INSERT INTO Sensyu (Touban, Namae, Gen) VALUES (4402, '乙藤智史', 6.01)"));
+    TestPlatform platform;
+    {
+        App app(root.path(), platform);
+        registerAllScreens(app);
+        app.state.venueCode = QStringLiteral("01");
+        app.state.rateFormat = 1;
+        QVERIFY(app.knows(form));
+        Screen* opened = app.open(form);
+        QVERIFY(opened);
+        QVERIFY(QTest::qWaitForWindowExposed(opened));
+        settle();
+        check(opened);
+    }
+    settle();
 }
 
 } // namespace
@@ -120,32 +285,18 @@ private slots:
         QCOMPARE(shown.family(), QStringLiteral("IPAPGothic"));
     }
 
-    void everyTextFits_data()
+    void everyTextFitsAndWrapsBetweenWords_data()
     {
         QTest::addColumn<QString>("form");
-        for (const char* form : {"Form1",  "Kyodaku",    "Form5",  "Form11", "Form40", "Form18", "Form2", "Form3",
-                                 "Form9",  "Form19",     "Form4",  "Form20", "Form21", "Form33", "Form8", "DispList",
-                                 "Form30", "DispList11", "Form16", "Form31", "Form12", "Form55", "Form17"})
+        for (const char* form : {"Form1",    "Kyodaku", "Form5",      "Form11", "Form40", "Form18", "Form2",  "Form3",
+                                 "Form9",    "Form19",  "Form4",      "Form20", "Form21", "Form32", "Form33", "Form8",
+                                 "DispList", "Form30",  "DispList11", "Form16", "Form31", "Form12", "Form55", "Form17"})
             QTest::newRow(form) << QString::fromLatin1(form);
     }
-    void everyTextFits()
+    void everyTextFitsAndWrapsBetweenWords()
     {
         QFETCH(QString, form);
-        TempRoot root;
-        QVERIFY(root.installDatabase());
-        QVERIFY(
-            execSql(root.file("Ban.mdb"), "INSERT INTO Sensyu (Touban, Namae, Gen) VALUES (4402, '乙藤智史', 6.01)"));
-        TestPlatform platform;
-        {
-            App app(root.path(), platform);
-            registerAllScreens(app);
-            app.state.venueCode = QStringLiteral("01");
-            app.state.rateFormat = 1;
-            QVERIFY(app.knows(form));
-            Screen* opened = app.open(form);
-            QVERIFY(opened);
-            QVERIFY(QTest::qWaitForWindowExposed(opened));
-            settle();
+        withScreenOpen(form, [](Screen*) {
             // The screen and whatever it opened on its way.
             QStringList found;
             int checked = 0;
@@ -153,14 +304,140 @@ private slots:
                 auto* s = qobject_cast<Screen*>(w);
                 if (s && s->isVisible()) {
                     ++checked;
-                    for (const QString& o : overflows(s))
+                    for (const QString& o : textFaults(s))
                         found << s->objectName() + QStringLiteral(": ") + o;
                 }
             }
             QVERIFY(checked > 0);
             QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
-        }
-        settle();
+        });
+    }
+
+    // The common failure notice, with each reason it may give after an import or a sort.
+    void theFailureNoticeFitsEveryReason()
+    {
+        withScreenOpen(QStringLiteral("Form32"), [](Screen* screen) {
+            auto* notice = qobject_cast<Notice*>(screen);
+            QVERIFY(notice);
+            QStringList found;
+            for (TableStep step : {TableStep::Import, TableStep::Sort}) {
+                for (int r = int(FailureReason::None); r <= int(FailureReason::Other); ++r) {
+                    const QString message = tableUnchangedMessage(step, FailureReason(r));
+                    notice->setMessage(message);
+                    QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("Label1"))->text(), message);
+                    for (const QString& o : textFaults(screen))
+                        found << o;
+                }
+            }
+            QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+        });
+    }
+
+    // The captions that Qt's own wrap broke inside a word, a number or a bracketed term, at the
+    // size the label showed them in: each now reads in the lines it is laid out to read in.
+    void captionsReadInTheirLines_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("designPoints");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("qtBreak");
+        QTest::newRow("rate format 1") << "Form30"
+                                       << "Label1" << 18.0
+                                       << QStringList{"現勝率  Ｏ.ＯＯ", "近勝率  Ｏ.ＯＯ", "当地　　 Ｏ.ＯＯ",
+                                                      "ボート　 ＯＯ％"}
+                                       << "Ｏ / Ｏ％";
+        QTest::newRow("rate format 2") << "Form30"
+                                       << "Label2" << 18.0
+                                       << QStringList{"現勝率  Ｏ.ＯＯ", "近勝率  Ｏ.ＯＯ", "当地     ＯＯ％",
+                                                      "ボート　 ＯＯ％"}
+                                       << "Ｏ / Ｏ％";
+        QTest::newRow("rate format 3") << "Form30"
+                                       << "Label3" << 18.0
+                                       << QStringList{"現勝率  Ｏ.ＯＯ", "近勝率  ＯＯ％", "当地     ＯＯ％",
+                                                      "ボート　 ＯＯ％"}
+                                       << "Ｏ / Ｏ％";
+        QTest::newRow("rate format 4") << "Form30"
+                                       << "Label4" << 18.0
+                                       << QStringList{"現勝率  ＯＯ％", "近勝率  ＯＯ％", "当地     ＯＯ％",
+                                                      "ボート　 ＯＯ％"}
+                                       << "Ｏ / Ｏ％";
+        QTest::newRow("restored") << "Form55"
+                                  << "Label7" << 14.25
+                                  << QStringList{"上で表示された", "[データ]は", "使用可能になりました"}
+                                  << "[デー / タ]";
+        QTest::newRow("restore notice") << "Form17"
+                                        << "Label1" << 15.75
+                                        << QStringList{"戻すデータは必ず", "[レースOO.OO.OO]",
+                                                       "又は、自分で名前を付けた", "[新春杯三日目]等　　　　　を",
+                                                       "指定してください"}
+                                        << "又 / は";
+        QTest::newRow("all shown") << "DispList11"
+                                   << "Label2" << 18.0 << QStringList{"表示された", "全て"} << "全 / て";
+    }
+    void captionsReadInTheirLines()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, label);
+        QFETCH(double, designPoints);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, qtBreak);
+        withScreenOpen(form, [&](Screen* screen) {
+            auto* l = screen->findChild<FitLabel*>(label);
+            QVERIFY(l);
+            l->show(); // some are shown only later, in the same place
+            screen->repaint();
+            QCOMPARE(drawnLines(l), lines);
+            QCOMPARE(labelOverflow(l), QString());
+            QCOMPARE(wrapFaults(l->text(), lines), QStringList());
+            // Qt's wrap, in the largest font in which it fitted, broke it where the check finds it.
+            const QStringList qtWrapped = qtFittedLines(l->text(), jpFont(designPoints), labelRoom(l));
+            const QString faults = wrapFaults(l->text(), qtWrapped).join(u'\n');
+            QVERIFY2(faults.contains(qtBreak), qPrintable(qtWrapped.join(QStringLiteral(" | ")) + u'\n' + faults));
+        });
+    }
+
+    // The breaking itself, in a width as wide as a ruler text: only between words and terms; a
+    // piece wider than the width, which no line can hold, is broken anywhere and said so.
+    void captionLinesBreakBetweenWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("ruler");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("terms stay whole, with their kana")
+            << "フォルダに[Ban.txt]が存在しません。"
+            << "フォルダに[Ban.tx" << QStringList{"フォルダに", "[Ban.txt]が", "存在しません。"} << true;
+        QTest::newRow("numbers stay whole")
+            << "現勝率 6.01 近勝率 45.5％"
+            << "現勝率 6.0" << QStringList{"現勝率", "6.01", "近勝率", "45.5％"} << true;
+        QTest::newRow("kana stay with their word")
+            << "又は、自分で名前を付けた"
+            << "又は、自分で名前" << QStringList{"又は、自分で", "名前を付けた"} << true;
+        QTest::newRow("a remark wraps inside")
+            << "戻し使用可能にします（現在のデータは消去されます）"
+            << "戻し使用可能にします（" << QStringList{"戻し使用可能にします", "（現在のデータは", "消去されます）"}
+            << true;
+        QTest::newRow("blanks at a break are left out, leading ones and line breaks kept")
+            << "  保存します    [CSV]\n\nファイル"
+            << "  保存します  [C" << QStringList{"  保存します", "[CSV]", "", "ファイル"} << true;
+        QTest::newRow("a piece wider than the line") << "[ABCDEFGHIJ]です"
+                                                     << "[ABCDE" << QStringList{"[ABCDE", "FGHIJ]", "です"} << false;
+    }
+    void captionLinesBreakBetweenWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, ruler);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, fits);
+        const QFontMetricsF metrics(jpFont(12));
+        QStringList got;
+        QCOMPARE(captionLines(text, metrics, metrics.horizontalAdvance(ruler), &got), fits);
+        QCOMPARE(got, lines);
+        for (const QString& line : got)
+            QVERIFY(metrics.horizontalAdvance(line) <= metrics.horizontalAdvance(ruler));
+        if (fits)
+            QCOMPARE(wrapFaults(text, got), QStringList());
     }
 
     // The check itself: a label given a long text in a small rectangle shrinks until it fits,
@@ -180,6 +457,26 @@ private slots:
         QCOMPARE(l->font().pointSizeF(), 26.25);
         l->setText(QStringLiteral("全てをクリアー全てをクリアー全てをクリアー"));
         w.repaint();
+        QCOMPARE(labelOverflow(l), QString());
+    }
+
+    // A word that two lines would hold only broken stays on one line, in a smaller font; given room
+    // to break between words, the label breaks there in its full font.
+    void aWordThatCannotBreakShrinksInstead()
+    {
+        QWidget w;
+        FitLabel* l = makeLabel(&w, QStringLiteral("Label2"), QStringLiteral("使用可能"), 120, 120, 1200, 1200,
+                                colours::yellow, colours::blue, 18);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.repaint();
+        QCOMPARE(l->shownText(), QStringLiteral("使用可能"));
+        QVERIFY(l->font().pointSizeF() < 18);
+        QCOMPARE(labelOverflow(l), QString());
+        l->setText(QStringLiteral("使用を可能に"));
+        w.repaint();
+        QCOMPARE(l->shownText(), QStringLiteral("使用を\n可能に"));
+        QCOMPARE(l->font().pointSizeF(), 18.0);
         QCOMPARE(labelOverflow(l), QString());
     }
 };

@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -14,8 +15,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QTextBlock>
+
+#include <vector>
 
 namespace {
 double logicalDpi()
@@ -26,16 +31,25 @@ double logicalDpi()
 }
 } // namespace
 
-int twips(int value) { return int(std::lround(value * logicalDpi() / 1440.0)); }
+int twips(int value)
+{
+    return int(std::lround(value * logicalDpi() / 1440.0));
+}
 
 QRect twipsRect(int left, int top, int width, int height)
 {
     return QRect(twips(left), twips(top), twips(width), twips(height));
 }
 
-void placeTwips(QWidget* w, int left, int top, int width, int height) { w->setGeometry(twipsRect(left, top, width, height)); }
+void placeTwips(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(twipsRect(left, top, width, height));
+}
 
-int pixelsToTwips(int pixels) { return int(std::lround(pixels * 1440.0 / logicalDpi())); }
+int pixelsToTwips(int pixels)
+{
+    return int(std::lround(pixels * 1440.0 / logicalDpi()));
+}
 
 QFont jpFont(double points, bool bold)
 {
@@ -93,19 +107,183 @@ QColor textColourOf(const QWidget* w)
     return w->palette().color(QPalette::WindowText);
 }
 
-QFont fittedFont(const QFont& font, const QString& text, const QRect& room, int flags)
+namespace {
+bool isBlank(QChar c)
 {
-    QFont f = font;
-    if (text.isEmpty() || room.isEmpty())
-        return f;
-    constexpr double kSmallest = 6;
-    while (f.pointSizeF() > kSmallest) {
-        const QRect need = QFontMetrics(f).boundingRect(room, flags, text);
-        if (need.width() <= room.width() && need.height() <= room.height())
-            break;
-        f.setPointSizeF(std::max(kSmallest, f.pointSizeF() - 0.75));
+    return c == u' ' || c == u'\t' || c == QChar(0x3000);
+}
+
+// The brackets of a term ("[Ban.txt]", "「新春杯」"), which is never broken, and the parentheses
+// of a remark, which wraps as the text around it does.
+constexpr char16_t kOpeners[] = u"[{［｛「『【〔〈《";
+constexpr char16_t kClosers[] = u"]}］｝」』】〕〉》";
+constexpr char16_t kParenOpeners[] = u"(（";
+constexpr char16_t kParenClosers[] = u")）";
+// What may not begin a line: closing brackets and punctuation, the long vowel mark, small kana,
+// the signs that follow a number.
+constexpr char16_t kNoLineStart[] =
+    u")]}）］｝」』】〕〉》、。，．・：；？！,.:;?!%％ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ";
+// After these a line may end.
+constexpr char16_t kBreakAfter[] = u"。、・，！？";
+
+bool isOneOf(QChar c, const char16_t* set)
+{
+    for (; *set; ++set)
+        if (c.unicode() == *set)
+            return true;
+    return false;
+}
+
+enum class WordKind { Other, Hiragana, KanjiKatakana, LatinOrNumber };
+
+WordKind wordKind(QChar c)
+{
+    const QChar::Script script = c.script();
+    if (script == QChar::Script_Hiragana)
+        return WordKind::Hiragana;
+    if (script == QChar::Script_Han || script == QChar::Script_Katakana || c == QChar(0x30FC) || c == QChar(0x3005))
+        return WordKind::KanjiKatakana;
+    if (c.isDigit() || (c.isLetter() && script == QChar::Script_Latin) || c == u'%' || c == QChar(0xFF05))
+        return WordKind::LatinOrNumber;
+    return WordKind::Other;
+}
+
+// Whether a Japanese phrase may begin with `at` after `before`: a word in kanji, katakana, Latin
+// letters or digits after the kana that end the phrase before it ("表示された|全て"), or a kanji or
+// katakana word after a Latin word or a number ("Ｏ.ＯＯ|ボート"). Kana after a word belong to it
+// ("又は", "データを"), and so do kanji after kanji: Japanese written without blanks shows no
+// other word boundaries.
+bool beginsPhrase(QChar before, QChar at)
+{
+    const WordKind a = wordKind(before);
+    const WordKind b = wordKind(at);
+    return (a == WordKind::Hiragana && (b == WordKind::KanjiKatakana || b == WordKind::LatinOrNumber)) ||
+           (a == WordKind::LatinOrNumber && b == WordKind::KanjiKatakana);
+}
+
+// For each position of a text, whether a line may begin there.
+std::vector<bool> lineStarts(const QString& text)
+{
+    const qsizetype n = text.size();
+    // The positions inside a bracketed term, from just after its opening bracket to its closing one.
+    std::vector<bool> inside(size_t(n) + 1, false);
+    std::vector<qsizetype> open;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (isOneOf(text[i], kOpeners)) {
+            open.push_back(i);
+        } else if (isOneOf(text[i], kClosers) && !open.empty()) {
+            for (qsizetype k = open.back() + 1; k <= i; ++k)
+                inside[size_t(k)] = true;
+            open.pop_back();
+        }
     }
-    return f;
+    auto opensTerm = [&](qsizetype i) { return isOneOf(text[i], kOpeners) && inside[size_t(i) + 1]; };
+    auto closesTerm = [&](qsizetype i) { return isOneOf(text[i], kClosers) && inside[size_t(i)]; };
+
+    std::vector<bool> starts(size_t(n), false);
+    for (qsizetype i = 1; i < n; ++i) {
+        const QChar before = text[i - 1];
+        const QChar at = text[i];
+        if (inside[size_t(i)] || isBlank(at) || isOneOf(at, kNoLineStart) || isOneOf(before, kOpeners) ||
+            isOneOf(before, kParenOpeners))
+            continue;
+        // A bracketed term or a remark is a word: the kana after it belong to it, as to any word.
+        const bool closes = closesTerm(i - 1) || isOneOf(before, kParenClosers);
+        starts[size_t(i)] = isBlank(before) || isOneOf(before, kBreakAfter) || opensTerm(i) ||
+                            isOneOf(at, kParenOpeners) || (closes && wordKind(at) != WordKind::Hiragana) ||
+                            beginsPhrase(before, at);
+    }
+    return starts;
+}
+
+QString withoutTrailingBlanks(QString line)
+{
+    while (!line.isEmpty() && isBlank(line.back()))
+        line.chop(1);
+    return line;
+}
+
+// Breaks a piece that fits no line after any character, so that nothing is cut off.
+void breakAnywhere(const QString& piece, const QFontMetricsF& metrics, qreal width, QStringList* lines)
+{
+    QString line;
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        const qsizetype length = piece[i].isHighSurrogate() && i + 1 < piece.size() ? 2 : 1;
+        const QString character = piece.mid(i, length);
+        i += length - 1;
+        if (!line.isEmpty() && metrics.horizontalAdvance(line + character) > width) {
+            lines->append(line);
+            line.clear();
+        }
+        line += character;
+    }
+    if (!line.isEmpty())
+        lines->append(line);
+}
+} // namespace
+
+bool captionLines(const QString& text, const QFontMetricsF& metrics, qreal width, QStringList* lines)
+{
+    lines->clear();
+    bool fits = true;
+    for (const QString& paragraph : text.split(u'\n')) {
+        const std::vector<bool> starts = lineStarts(paragraph);
+        const qsizetype n = paragraph.size();
+        auto nextStart = [&](qsizetype i) {
+            do
+                ++i;
+            while (i < n && !starts[size_t(i)]);
+            return i;
+        };
+        if (n == 0)
+            lines->append(QString());
+        for (qsizetype from = 0; from < n;) {
+            // As many whole pieces as fit, and at least one.
+            qsizetype end = nextStart(from);
+            QString line = withoutTrailingBlanks(paragraph.mid(from, end - from));
+            while (end < n) {
+                const qsizetype next = nextStart(end);
+                QString longer = withoutTrailingBlanks(paragraph.mid(from, next - from));
+                if (metrics.horizontalAdvance(longer) > width)
+                    break;
+                line = std::move(longer);
+                end = next;
+            }
+            if (metrics.horizontalAdvance(line) > width) {
+                fits = false;
+                breakAnywhere(line, metrics, width, lines);
+            } else {
+                lines->append(line);
+            }
+            from = end;
+        }
+    }
+    return fits;
+}
+
+FittedText fittedText(const QFont& font, const QString& text, const QRect& room, int flags, bool oneEmApart)
+{
+    FittedText fitted{font, text};
+    if (text.isEmpty() || room.isEmpty())
+        return fitted;
+    const bool wrap = flags & Qt::TextWordWrap;
+    const int drawFlags = flags & ~(Qt::TextWordWrap | Qt::TextWrapAnywhere);
+    constexpr double kSmallest = 6;
+    for (;;) {
+        bool piecesFit = true;
+        QStringList lines{text};
+        if (wrap) {
+            piecesFit = captionLines(text, QFontMetricsF(fitted.font), room.width(), &lines);
+            fitted.shown = lines.join(u'\n');
+        }
+        QSize need = QFontMetrics(fitted.font).boundingRect(room, drawFlags, fitted.shown).size();
+        if (oneEmApart)
+            need.setHeight(int(lines.size()) * QFontInfo(fitted.font).pixelSize());
+        if ((piecesFit && need.width() <= room.width() && need.height() <= room.height()) ||
+            fitted.font.pointSizeF() <= kSmallest)
+            return fitted;
+        fitted.font.setPointSizeF(std::max(kSmallest, fitted.font.pointSizeF() - 0.75));
+    }
 }
 
 FitLabel::FitLabel(QWidget* parent) : QLabel(parent), m_designFont(font()) {}
@@ -113,25 +291,58 @@ FitLabel::FitLabel(QWidget* parent) : QLabel(parent), m_designFont(font()) {}
 void FitLabel::setDesignFont(const QFont& font)
 {
     m_designFont = font;
+    m_fittedFlags = -1;
     setFont(font);
     fitText();
 }
 
-void FitLabel::fitText()
+QRect FitLabel::textRoom() const
 {
-    if (text().isEmpty())
-        return;
-    const int flags = int(alignment()) | (wordWrap() ? int(Qt::TextWordWrap) : 0);
-    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    const QFont fitted = fittedFont(m_designFont, text(), room, flags);
-    if (fitted != font())
-        setFont(fitted);
+    return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
 }
 
-void FitLabel::paintEvent(QPaintEvent* event)
+void FitLabel::setLinesOneEmApart()
+{
+    m_oneEmApart = true;
+    m_fittedFlags = -1;
+    fitText();
+    update();
+}
+
+void FitLabel::fitText()
+{
+    const int flags = int(alignment()) | (wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect room = textRoom();
+    if (flags == m_fittedFlags && room.size() == m_fittedRoom && text() == m_fittedText)
+        return;
+    m_fittedFlags = flags;
+    m_fittedRoom = room.size();
+    m_fittedText = text();
+    const FittedText fitted = fittedText(m_designFont, text(), room, flags, m_oneEmApart);
+    m_shown = fitted.shown;
+    if (!text().isEmpty() && fitted.font != font())
+        setFont(fitted.font);
+}
+
+void FitLabel::paintEvent(QPaintEvent*)
 {
     fitText(); // the text may have changed since the last paint
-    QLabel::paintEvent(event);
+    // Drawn as QLabel draws plain text, with the lines broken here.
+    QPainter painter(this);
+    drawFrame(&painter);
+    const int align = int(QStyle::visualAlignment(layoutDirection(), alignment())) & ~int(Qt::TextWordWrap);
+    const QRect room = textRoom();
+    if (!m_oneEmApart) {
+        style()->drawItemText(&painter, room, align, palette(), isEnabled(), m_shown, foregroundRole());
+        return;
+    }
+    const int em = QFontInfo(font()).pixelSize();
+    const QStringList lines = m_shown.split(u'\n');
+    const int lineAlign = (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QRect line(room.left(), room.top() + int(i) * em, room.width(), QFontMetrics(font()).height());
+        style()->drawItemText(&painter, line, lineAlign, palette(), isEnabled(), lines[i], foregroundRole());
+    }
 }
 
 void FitLabel::resizeEvent(QResizeEvent* event)
@@ -175,8 +386,8 @@ void styleLabel(FitLabel* l, const QString& name, const QString& text, int left,
 }
 } // namespace
 
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top, int width, int height,
-                  const QColor& textColour, const QColor& background, double points, Qt::Alignment align)
+FitLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top, int width, int height,
+                    const QColor& textColour, const QColor& background, double points, Qt::Alignment align)
 {
     auto* l = new FitLabel(parent);
     styleLabel(l, name, text, left, top, width, height, textColour, background, points, align);

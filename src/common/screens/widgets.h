@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -53,27 +54,58 @@ void setColours(QWidget* w, const QColor& text, const QColor& background);
 QColor backgroundOf(const QWidget* w);
 QColor textColourOf(const QWidget* w);
 
-// The largest font, up to the given one, in which a text fits a rectangle when drawn with the
-// flags (alignment, word wrap); it shrinks in steps of 0.75 points, to 6 points at the least.
-QFont fittedFont(const QFont& font, const QString& text, const QRect& room, int flags);
+// Where a caption may wrap: after a run of blanks, after 。、・，！？, before and after a bracketed
+// term or a remark in parentheses, and where a Japanese phrase begins: a kanji, katakana, Latin or
+// number word after kana, or a kanji or katakana word after a Latin word or a number. Never inside
+// a term in brackets ("[Ban.txt]"), a word or a number, before closing punctuation or kana that
+// belong to the word before, or after an opening bracket; a remark in parentheses wraps inside as
+// the text around it. Line breaks in the text always break. The lines, with the blanks at each
+// break left out, are each no wider than the width where the pieces between breaks allow; false
+// when a piece is wider, which is then broken anywhere so that nothing is cut off.
+bool captionLines(const QString& text, const QFontMetricsF& metrics, qreal width, QStringList* lines);
 
-// A label whose font shrinks, from the size it was given, until its text fits its rectangle
-// (word wrap taken into account), whatever text it is given later; places and sizes stay.
+// A text as shown in a rectangle: the largest font, up to the given one, in which it fits when
+// drawn with the flags (alignment; word wrap by captionLines), and the text with the line breaks
+// it is drawn with. The font shrinks in steps of 0.75 points, to 6 points at the least. Lines set
+// one em apart take that height each, not the font's own line height.
+struct FittedText {
+    QFont font;
+    QString shown;
+};
+FittedText fittedText(const QFont& font, const QString& text, const QRect& room, int flags, bool oneEmApart = false);
+
+// A label whose font shrinks, from the size it was given, until its text fits its rectangle,
+// whatever text it is given later; places and sizes stay. A word-wrapped label breaks its lines
+// by captionLines, not Qt's rule, which breaks Japanese between any two characters.
 class FitLabel : public QLabel {
     Q_OBJECT
 public:
     explicit FitLabel(QWidget* parent = nullptr);
     // The font at its full size; the label shows it, or a smaller one when the text needs it.
     void setDesignFont(const QFont& font);
-    // Sets the font in which the current text fits.
+    // Sets the font in which the current text fits, and the lines it is drawn in.
     void fitText();
+    // The text as drawn: its lines joined by line breaks.
+    QString shownText() const { return m_shown; }
+    // Sets the lines one em apart from the top, the line height of ＭＳ Ｐゴシック, where the
+    // stand-in font has a taller one.
+    void setLinesOneEmApart();
+    bool linesOneEmApart() const { return m_oneEmApart; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QRect textRoom() const;
+
     QFont m_designFont;
+    QString m_shown;
+    bool m_oneEmApart = false;
+    // What the shown text and font were fitted for; a paint with the same fits nothing again.
+    QString m_fittedText;
+    QSize m_fittedRoom;
+    int m_fittedFlags = -1;
 };
 
 // A label that acts on a click and never takes the focus.
@@ -84,15 +116,16 @@ public:
 signals:
     void clicked();
     void doubleClicked();
+
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
 // A label, placed in twips, with its colours and font; word-wrapped.
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top, int width,
-                  int height, const QColor& textColour, const QColor& background, double points = 14.25,
-                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
+FitLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top, int width, int height,
+                    const QColor& textColour, const QColor& background, double points = 14.25,
+                    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
 ClickableLabel* makeClickableLabel(QWidget* parent, const QString& name, const QString& text, int left, int top,
                                    int width, int height, const QColor& textColour, const QColor& background,
                                    double points = 14.25, Qt::Alignment align = Qt::AlignCenter);
@@ -125,6 +158,7 @@ public:
 signals:
     void gotFocus();
     void lostFocus();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -148,6 +182,7 @@ signals:
     void gotFocus();
     void lostFocus();
     void textChangedByUser();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
