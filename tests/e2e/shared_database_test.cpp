@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTableView>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -436,6 +437,79 @@ private slots:
         QCOMPARE(integrity(db), QStringLiteral("ok"));
         QCOMPARE(root.read("Nouriyoku.Text"), QByteArray(8960, 's'));
         QVERIFY(!QFileInfo::exists(db + QStringLiteral("-journal")));
+    }
+
+    // The racer list with a row the table refuses, the correction screen with a value typed and
+    // the preview with its read notice go in every order in which the program and the tests end
+    // them. Every screen is gone afterwards, and the refused row was never stored.
+    void theRacerScreensGoInEveryOrder_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char* how : {"end of the run, shown", "end of the run, hidden", "end of the run, notice in front",
+                                "end of the program", "closed from the front", "closed from the back"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+    void theRacerScreensGoInEveryOrder()
+    {
+        QFETCH(QString, how);
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        QVERIFY(QFile::remove(root.file("Nouriyoku.Text")));
+        QVERIFY(QDir().mkpath(root.file("Nouriyoku.Text"))); // the preview cannot read it: Form31
+        auto app = std::make_unique<App>(root.path(), platform);
+        registerAllScreens(*app);
+        app->state.rateFormat = 1;
+        const QStringList names{QStringLiteral("DispList"), QStringLiteral("Form8"), QStringLiteral("DispList11")};
+        QList<QPointer<Screen>> screens;
+        for (const QString& name : names) {
+            Screen* s = app->open(name);
+            QVERIFY(s);
+            QVERIFY(QTest::qWaitForWindowActive(s));
+            screens << s;
+        }
+        QTRY_VERIFY(app->screen(QStringLiteral("Form31")));
+        QPointer<Screen> notice = app->screen(QStringLiteral("Form31"));
+
+        App::present(screens[0]);
+        QVERIFY(QTest::qWaitForWindowActive(screens[0]));
+        auto* grid = control<QTableView>(screens[0], QStringLiteral("DBGrid1"));
+        QVERIFY(grid->model()->setData(grid->model()->index(0, 0), QStringLiteral("4002")));
+        click(control(screens[0], QStringLiteral("datBanLast")));
+        QVERIFY(control(screens[0], QStringLiteral("lblNotice"))->isVisible());
+        App::present(screens[1]);
+        QVERIFY(QTest::qWaitForWindowActive(screens[1]));
+        click(control(screens[1], QStringLiteral("lblGen")));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6."));
+        if (how.endsWith(QStringLiteral("notice in front"))) {
+            App::present(notice);
+            QVERIFY(QTest::qWaitForWindowActive(notice));
+        } else {
+            click(control(notice, QStringLiteral("Command2")));
+        }
+        if (how.endsWith(QStringLiteral("hidden"))) {
+            for (const QString& name : names)
+                app->hide(name);
+        }
+
+        if (how.startsWith(QStringLiteral("end of the run"))) {
+            app.reset();
+        } else if (how == QStringLiteral("end of the program")) {
+            app->endProgram();
+        } else {
+            const bool frontFirst = how.endsWith(QStringLiteral("front"));
+            for (int i = 0; i < names.size(); ++i) {
+                app->close(names[frontFirst ? names.size() - 1 - i : i]);
+                settle();
+            }
+        }
+        settle();
+        for (const QPointer<Screen>& s : screens)
+            QVERIFY(s.isNull());
+        if (app) {
+            for (const QString& name : names)
+                QVERIFY(!app->screen(name));
+        }
+        QCOMPARE(racers(root.file("Ban.mdb")), kOld);
     }
 };
 

@@ -30,6 +30,7 @@ public:
         command5 = makeButton(this, QStringLiteral("Command5"), QStringLiteral("データをプログラムに送る(&S)"), 6240, 7200,
                               2175, 735);
     }
+    ~FakeMainScreen() override { releaseControls(); }
     void setUp() override { App::focus(command1); }
     void racerListClosed() override
     {

@@ -5,7 +5,8 @@
 
 #include <QApplication>
 
-Screen::Screen(App& app, const QString& formName, Qt::WindowFlags flags) : QWidget(nullptr, flags), m_app(app)
+Screen::Screen(App& app, const QString& formName, Qt::WindowFlags flags)
+    : QWidget(nullptr, flags), m_app(app), m_appAlive(&app)
 {
     setObjectName(formName);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -20,6 +21,7 @@ void Screen::placeWindow(int left, int top, int width, int height)
 void Screen::releaseControls()
 {
     QObject::disconnect(qApp, nullptr, this, nullptr);
-    QObject::disconnect(&m_app, nullptr, this, nullptr);
+    if (m_appAlive) // a destroyed App took its connections with it
+        QObject::disconnect(&m_app, nullptr, this, nullptr);
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class App;
@@ -30,5 +31,7 @@ protected:
 
 private:
     App& m_app;
+    // A screen closed late may be deleted after App (a test's App ends before the deferred delete).
+    QPointer<App> m_appAlive;
     bool m_maximised = false;
 };

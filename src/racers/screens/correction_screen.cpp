@@ -121,6 +121,12 @@ CorrectionScreen::CorrectionScreen(App& app)
     showCurrentRacer();
 }
 
+// The data control and the boxes' handlers use the record set.
+CorrectionScreen::~CorrectionScreen()
+{
+    releaseControls();
+}
+
 void CorrectionScreen::setUp()
 {
     m_pastLast = false;

@@ -18,6 +18,7 @@ public:
     static constexpr int kFieldCount = 9;
 
     explicit CorrectionScreen(App& app);
+    ~CorrectionScreen() override;
     void setUp() override;
 
     RecordSet& recordSet() { return m_recordSet; }

@@ -98,6 +98,12 @@ RacerListScreen::RacerListScreen(App& app) : Screen(app, forms::kRacerList)
     });
 }
 
+// The grid, its model and the data control use the record set, and the focus handler the grid.
+RacerListScreen::~RacerListScreen()
+{
+    releaseControls();
+}
+
 void RacerListScreen::setUp()
 {
     if (!m_opened) {

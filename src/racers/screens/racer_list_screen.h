@@ -13,6 +13,7 @@ class RacerListScreen : public Screen, public CsvBuilder {
     Q_OBJECT
 public:
     explicit RacerListScreen(App& app);
+    ~RacerListScreen() override;
     void setUp() override;
 
     // Builds the CSV text from the grid, shows it in Text1 and writes Ban10.csv. True when the

@@ -94,7 +94,8 @@ TransferPreviewScreen::TransferPreviewScreen(App& app) : Screen(app, forms::kTra
     m_racerGrid = new RecordGrid(this);
     m_racerGrid->setObjectName("DBGrid11");
     placeTwips(m_racerGrid, 6600, 120, 2850, 4575);
-    m_racerModel = new RecordSetModel(m_racers, this);
+    // The model goes with the grid, before the record set it reads.
+    m_racerModel = new RecordSetModel(m_racers, m_racerGrid);
     m_racerGrid->setModel(m_racerModel);
     m_racerGrid->setFont(jpFont(14.25));
     m_racerGrid->horizontalHeader()->setFont(jpFont(12));
@@ -179,9 +180,17 @@ TransferPreviewScreen::TransferPreviewScreen(App& app) : Screen(app, forms::kTra
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
 }
 
+// The racer grid and its model use the record set.
+TransferPreviewScreen::~TransferPreviewScreen()
+{
+    releaseControls();
+}
+
 void TransferPreviewScreen::addAdjustment(ClickableLabel* box, bool showsSendBox, std::function<void()> adjust)
 {
     connect(box, &ClickableLabel::clicked, this, [this, showsSendBox, adjust = std::move(adjust)] {
+        if (!racersRead())
+            return;
         if (showsSendBox)
             showSendBox();
         adjust();

@@ -22,6 +22,7 @@ class TransferPreviewScreen : public Screen {
     Q_OBJECT
 public:
     explicit TransferPreviewScreen(App& app);
+    ~TransferPreviewScreen() override;
     void setUp() override;
 
 protected:
