@@ -69,6 +69,11 @@ void cellsToImage(const AbilityRows& table, QByteArray& image)
 AbilityFileResult readAbilityFile(const QString& path, AbilityRows& buffer)
 {
     clearCells(buffer);
+    // Only a plain file is read (a link is followed); a pipe or a device would block the read or
+    // never end.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return AbilityFileResult::NotRead;
     QFile file(path);
     // Opened read-write, so that reading a missing file creates it empty; a file that may only be
     // read is still shown.

@@ -24,7 +24,8 @@ enum class AbilityFileResult {
 };
 
 // Fills rows 1..64, columns 1..7 of the buffer from the file. What lies beyond the end of a short
-// file reads 0; when the file cannot be opened or read every cell is 0.
+// file reads 0; when the file cannot be opened or read, or is no plain file (a folder, a pipe, a
+// device), every cell is 0.
 AbilityFileResult readAbilityFile(const QString& path, AbilityRows& buffer);
 
 // Writes rows 1..64, columns 1..7 of the table into bytes 0-3 of the 448 records. A file shorter

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTableView>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -596,6 +597,155 @@ private slots:
         QVERIFY(!root.exists("Modosu.rec"));
         next.endProgram();
         settle();
+    }
+
+    // The racer table cannot be read when the transfer preview opens: another program's spilled
+    // write or lock, or a file that is missing, no database or without Sensyu. The preview says so
+    // over its lower table; no box copies from that table, and neither the send nor the boat
+    // update touches the good Nouriyoku.Text. Once the other program is done, the lower table is
+    // read again when it gets the focus, and the boxes work.
+    void previewOfAnUnreadableTableSendsNothing_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("spilled write") << QStringLiteral("spilled write")
+                                       << QStringLiteral("ほかのプログラムが使っています");
+        QTest::newRow("locked") << QStringLiteral("locked") << QStringLiteral("ほかのプログラムが使っています");
+        QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("ファイルがありません");
+        QTest::newRow("no Sensyu") << QStringLiteral("no Sensyu") << QStringLiteral("[Sensyu]の表がありません");
+        QTest::newRow("not a database") << QStringLiteral("not a database")
+                                        << QStringLiteral("データベースではありません");
+    }
+    void previewOfAnUnreadableTableSendsNothing()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, why);
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        const QString db = root.file("Ban.mdb");
+        const QByteArray good = root.read("Nouriyoku.Text");
+        OtherProgram* other = nullptr;
+        if (held == QStringLiteral("spilled write")) {
+            other = new OtherProgram(db);
+            const qint64 size = QFileInfo(db).size();
+            QCOMPARE(other->exec(kSpill), SQLITE_OK);
+            QVERIFY(QFileInfo(db).size() > size); // pages were written into the file
+        } else {
+            QVERIFY(makeUnreadable(root, held, other));
+        }
+        std::unique_ptr<OtherProgram> holder(other);
+        App app(root.path(), platform);
+        registerAllScreens(app);
+        app.state.rateFormat = 1;
+        Screen* s = app.open(QStringLiteral("DispList11"));
+        QVERIFY(s);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), control(s, QStringLiteral("DBGrid11")), 30000);
+        auto* notice = control<QLabel>(s, QStringLiteral("lblNotice"));
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(
+            notice->text(),
+            QStringLiteral("[Ban.mdb]を読めないため、下の表を作れませんでした。データは写せず、送れません（%1）：%2")
+                .arg(QDir::toNativeSeparators(db), why));
+        QCOMPARE(control<QTableView>(s, QStringLiteral("DBGrid11"))->model()->rowCount(), 0);
+        QCOMPARE(app.state.cardTable[1][1], 0.f);
+        const AbilityRows shown = app.state.abilityTable;
+        QVERIFY(shown[1][1] != 0.f); // the file's own values above
+        for (const char* box : {"Label2", "Label5", "Label6", "Label7", "Label8", "Label19", "Label9", "Label15"})
+            click(control(s, QString::fromLatin1(box)));
+        QVERIFY(app.state.abilityTable == shown);
+        click(control(s, QStringLiteral("Label3")));
+        click(control(s, QStringLiteral("Label14")));
+        QVERIFY(!app.screen(QStringLiteral("Form12")));
+        QVERIFY(control(s, QStringLiteral("Label14"))->isVisible());
+        QVERIFY(!control(s, QStringLiteral("Label16"))->isVisible());
+        QVERIFY(!control(s, QStringLiteral("Label17"))->isVisible());
+        QVERIFY(notice->isVisible());
+        QCOMPARE(root.read("Nouriyoku.Text"), good);
+        if (!holder)
+            return;
+
+        holder.reset(); // the other program ends: a spilled write is rolled back, a lock's write stays
+        click(control<QTableView>(s, QStringLiteral("GridList2"))->viewport());
+        QTRY_COMPARE(QApplication::focusWidget(), control(s, QStringLiteral("DBGrid11")));
+        QVERIFY(!notice->isVisible());
+        QCOMPARE(app.state.cardTable[2][1], 4002.f);
+        click(control(s, QStringLiteral("Label2")));
+        QCOMPARE(app.state.abilityTable[1][1], 4001.f);
+        QCOMPARE(racers(db), held == QStringLiteral("locked") ? kOld + QStringList{QStringLiteral("4999|他")} : kOld);
+    }
+
+    // The racer list with a row the table refuses, the correction screen with a value typed and
+    // the preview with its read notice go in every order in which the program and the tests end
+    // them. Every screen is gone afterwards, and the refused row was never stored.
+    void theRacerScreensGoInEveryOrder_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char* how : {"end of the run, shown", "end of the run, hidden", "end of the run, notice in front",
+                                "end of the program", "closed from the front", "closed from the back"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+    void theRacerScreensGoInEveryOrder()
+    {
+        QFETCH(QString, how);
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        QVERIFY(QFile::remove(root.file("Nouriyoku.Text")));
+        QVERIFY(QDir().mkpath(root.file("Nouriyoku.Text"))); // the preview cannot read it: Form31
+        auto app = std::make_unique<App>(root.path(), platform);
+        registerAllScreens(*app);
+        app->state.rateFormat = 1;
+        const QStringList names{QStringLiteral("DispList"), QStringLiteral("Form8"), QStringLiteral("DispList11")};
+        QList<QPointer<Screen>> screens;
+        for (const QString& name : names) {
+            Screen* s = app->open(name);
+            QVERIFY(s);
+            QVERIFY(QTest::qWaitForWindowActive(s));
+            screens << s;
+        }
+        QTRY_VERIFY(app->screen(QStringLiteral("Form31")));
+        QPointer<Screen> notice = app->screen(QStringLiteral("Form31"));
+
+        App::present(screens[0]);
+        QVERIFY(QTest::qWaitForWindowActive(screens[0]));
+        auto* grid = control<QTableView>(screens[0], QStringLiteral("DBGrid1"));
+        QVERIFY(grid->model()->setData(grid->model()->index(0, 0), QStringLiteral("4002")));
+        click(control(screens[0], QStringLiteral("datBanLast")));
+        QVERIFY(control(screens[0], QStringLiteral("lblNotice"))->isVisible());
+        App::present(screens[1]);
+        QVERIFY(QTest::qWaitForWindowActive(screens[1]));
+        click(control(screens[1], QStringLiteral("lblGen")));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6."));
+        if (how.endsWith(QStringLiteral("notice in front"))) {
+            App::present(notice);
+            QVERIFY(QTest::qWaitForWindowActive(notice));
+        } else {
+            click(control(notice, QStringLiteral("Command2")));
+        }
+        if (how.endsWith(QStringLiteral("hidden"))) {
+            for (const QString& name : names)
+                app->hide(name);
+        }
+
+        if (how.startsWith(QStringLiteral("end of the run"))) {
+            app.reset();
+        } else if (how == QStringLiteral("end of the program")) {
+            app->endProgram();
+        } else {
+            const bool frontFirst = how.endsWith(QStringLiteral("front"));
+            for (int i = 0; i < names.size(); ++i) {
+                app->close(names[frontFirst ? names.size() - 1 - i : i]);
+                settle();
+            }
+        }
+        settle();
+        for (const QPointer<Screen>& s : screens)
+            QVERIFY(s.isNull());
+        if (app) {
+            for (const QString& name : names)
+                QVERIFY(!app->screen(name));
+        }
+        QCOMPARE(racers(root.file("Ban.mdb")), kOld);
     }
 };
 

@@ -412,6 +412,82 @@ private slots:
         click(control<QPushButton>(form, "Command1"));
         QVERIFY(app->hasEnded());
     }
+
+    // The racer shown was deleted by another data control, or deleted and a new racer stored under
+    // its Id (a table of reusable Ids), after the screen read it. Enter stores nothing, into no
+    // racer; the notice says why, and the screen shows the table as stored with the box empty.
+    void aRacerGoneFromTheFileTakesNoValue_data()
+    {
+        QTest::addColumn<bool>("reusableIds");
+        QTest::addColumn<int>("shown");    // the racer corrected, which goes
+        QTest::addColumn<QString>("then"); // the racer shown after the refusal
+        QTest::addColumn<QString>("gens");
+        QTest::newRow("deleted, before the last") << false << 3459 << "3497"
+                                                  << "4.23,5.11";
+        QTest::newRow("another racer under its Id") << true << 3497 << "5000"
+                                                    << "4.23,4.27,NULL";
+    }
+    void aRacerGoneFromTheFileTakesNoValue()
+    {
+        QFETCH(bool, reusableIds);
+        QFETCH(int, shown);
+        QFETCH(QString, then);
+        QFETCH(QString, gens);
+        if (reusableIds) {
+            app->close("Form8");
+            settle();
+            QVERIFY(makeIdsReusable(db()));
+            openForm();
+        }
+        chooseField("lblGen");
+        while (shownTouban() != QString::number(shown) && !QTest::currentTestFailed())
+            click(control<QWidget>(form, "datBanNext"));
+        const QStringList idBefore =
+            queryRows(db(), QStringLiteral("SELECT Id FROM Sensyu WHERE Touban = %1").arg(shown));
+        if (reusableIds) {
+            QVERIFY(replaceRacer(db(), shown, 5000, QStringLiteral("新人")));
+            QCOMPARE(queryRows(db(), "SELECT Id FROM Sensyu WHERE Touban = 5000"), idBefore); // the Id is B's now
+        } else {
+            QVERIFY(execSql(db(), QStringLiteral("DELETE FROM Sensyu WHERE Touban = %1").arg(shown)));
+        }
+        QTest::keyClicks(box("txtGen"), "6.5");
+        QTest::keyClick(box("txtGen"), Qt::Key_Return);
+        QCOMPARE(notice(),
+                 QStringLiteral("この選手の行は、ほかで消されたか別の選手に変わっています。保存していません"));
+        QCOMPARE(queryRows(db(), "SELECT ifnull(Gen, 'NULL') FROM Sensyu ORDER BY Id").join(u','), gens);
+        QCOMPARE(shownTouban(), then);
+        QCOMPARE(box("txtGen")->text(), QString());
+        QCOMPARE(box("txtGen1")->text(), reusableIds ? QString() : QStringLiteral("5.11"));
+        QCOMPARE(QApplication::focusWidget(), box("txtGen"));
+        // The racer now shown takes what is typed for it.
+        QTest::keyClicks(box("txtGen"), "7");
+        QTest::keyClick(box("txtGen"), Qt::Key_Return);
+        QCOMPARE(notice(), QString());
+        QCOMPARE(queryRows(db(), QStringLiteral("SELECT Gen FROM Sensyu WHERE Touban = %1").arg(then)),
+                 QStringList{"7.0"});
+    }
+
+    // Another program holds a write lock: Enter tells that the file is in use, the racer stays
+    // with the typed value in the box, and Enter stores it once the lock is gone.
+    void aValueStoppedByAnotherProgramsLockIsToldAsInUse()
+    {
+        chooseField("lblWT");
+        QTest::keyClicks(box("txtWT"), "50");
+        {
+            WriteLock lock(db());
+            QVERIFY(lock.held());
+            QTest::keyClick(box("txtWT"), Qt::Key_Return);
+            QCOMPARE(notice(), QStringLiteral("[Ban.mdb]：ほかのプログラムが使っています。保存していません"));
+            QCOMPARE(shownTouban(), QStringLiteral("3361"));
+            QCOMPARE(box("txtWT")->text(), QStringLiteral("50"));
+            QCOMPARE(box("txtWT1")->text(), QStringLiteral("52"));
+        }
+        QCOMPARE(column("WT"), QStringLiteral("52.0,54.0,52.0"));
+        QTest::keyClick(box("txtWT"), Qt::Key_Return);
+        QCOMPARE(notice(), QString());
+        QCOMPARE(column("WT"), QStringLiteral("50.0,54.0,52.0"));
+        QCOMPARE(shownTouban(), QStringLiteral("3459"));
+    }
 };
 
 QTEST_MAIN(CorrectionScreenTest)

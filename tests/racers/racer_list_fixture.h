@@ -30,6 +30,7 @@ public:
         command5 = makeButton(this, QStringLiteral("Command5"), QStringLiteral("データをプログラムに送る(&S)"), 6240, 7200,
                               2175, 735);
     }
+    ~FakeMainScreen() override { releaseControls(); }
     void setUp() override { App::focus(command1); }
     void racerListClosed() override
     {
@@ -91,6 +92,56 @@ inline QList<QStringList> cardRacers(const QString& cardPath, const QString& ven
     }
     return racers.values();
 }
+
+// Sensyu as an older Ban.mdb declares it, its rows kept: Id a plain INTEGER PRIMARY KEY, so a row
+// stored after the last one was deleted takes that row's Id.
+inline bool makeIdsReusable(const QString& db)
+{
+    return execSql(db, QStringLiteral("CREATE TABLE Plain (Id INTEGER PRIMARY KEY, Touban INTEGER NOT NULL UNIQUE, "
+                                      "Namae TEXT, WT REAL, Gen REAL, GenP REAL, Kin REAL, KinP REAL, Touti REAL, "
+                                      "ToutiP REAL, Motor REAL, Boat REAL) STRICT; "
+                                      "INSERT INTO Plain SELECT * FROM Sensyu; DROP TABLE Sensyu; "
+                                      "ALTER TABLE Plain RENAME TO Sensyu; CREATE INDEX Touban ON Sensyu (Touban);"));
+}
+
+// Another data control on the file deletes the racer and stores a new one, as the list or another
+// program does; on a table of reusable Ids the new racer takes the Id of the last one deleted.
+inline bool replaceRacer(const QString& db, int touban, int newTouban, const QString& newName)
+{
+    RecordSet other;
+    if (!other.open(db) || !other.seek(float(touban)) || !other.deleteCurrent() || !other.addNew())
+        return false;
+    return other.setField(u"Touban", newTouban) && other.setField(u"Namae", newName) && other.store();
+}
+
+// Another program's connection to Ban.mdb, holding a write lock (BEGIN IMMEDIATE) until it
+// ends or is released.
+class WriteLock {
+public:
+    explicit WriteLock(const QString& db)
+    {
+        m_held = sqlite3_open_v2(db.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                 sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~WriteLock()
+    {
+        release();
+        sqlite3_close(m_db);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    bool held() const { return m_held; }
+    void release()
+    {
+        if (m_held)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_held = false;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_held = false;
+};
 
 inline bool insertRacers(const QString& db, const QList<QStringList>& rows)
 {

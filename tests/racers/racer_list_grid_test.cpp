@@ -298,6 +298,96 @@ private slots:
         QVERIFY(app->hasEnded());
     }
 
+    // The racer being edited was deleted and a new racer stored under its Id (a table of reusable
+    // Ids) by another data control. However the row is left, its edit lands nowhere: the notice
+    // says why, the grid shows the table as stored, and the new racer keeps its values.
+    void anEditOfARacerGoneFromTheFileIsToldAndDropped_data()
+    {
+        QTest::addColumn<QString>("leave");
+        QTest::newRow("another row") << "row";
+        QTest::newRow("an arrow") << "arrow";
+        QTest::newRow("close") << "close";
+        QTest::newRow("the CSV button") << "csv";
+    }
+    void anEditOfARacerGoneFromTheFileIsToldAndDropped()
+    {
+        QFETCH(QString, leave);
+        const QString gone = QStringLiteral("この選手の行は、ほかで消されたか別の選手に変わっています");
+        tester.reset();
+        app->close("DispList");
+        settle();
+        QVERIFY(makeIdsReusable(db()));
+        QVERIFY(rig->root.write("Ban10.csv", "old"));
+        openList();
+        editCell(2, 2, "60");
+        QVERIFY(replaceRacer(db(), 3497, 5000, QStringLiteral("新人")));
+        QCOMPARE(queryRows(db(), "SELECT Id FROM Sensyu WHERE Touban = 5000"), QStringList{"3"});
+        if (leave == QStringLiteral("row"))
+            grid->setCurrentIndex(model()->index(0, 0));
+        else if (leave == QStringLiteral("arrow"))
+            click(control<QWidget>(list, "datBanFirst"));
+        else if (leave == QStringLiteral("close"))
+            click(control<QPushButton>(list, "Command2"));
+        else
+            click(control<QPushButton>(list, "Command3"));
+        QVERIFY(app->screen("DispList")); // the list stays, to tell it
+        QVERIFY(notice()->isVisible());
+        QCOMPARE(notice()->text(),
+                 leave == QStringLiteral("csv")
+                     ? QStringLiteral("訂正中の行が保存できないため、[Ban10.csv]を作れません（%1）").arg(gone)
+                     : gone + QStringLiteral("。保存していません"));
+        QCOMPARE(queryRows(db(), "SELECT Touban, Namae, ifnull(WT, 'NULL') FROM Sensyu ORDER BY Id"),
+                 (QStringList{"3361|岡部　浩|52.0", "3459|中野和裕|54.0", "5000|新人|NULL"}));
+        QCOMPARE(rig->root.read("Ban10.csv"), QByteArray("old"));
+        QCOMPARE(model()->rowCount(), 4);
+        QCOMPARE(cell(2, 0), QStringLiteral("5000"));
+        QCOMPARE(cell(2, 2), QString());
+        QCOMPARE(grid->currentIndex().row(), 2);
+        QCOMPARE(marker(2), EditableRecordSetModel::kCurrentMark);
+        // Nothing is pending: the user moves on, and the next move clears the notice.
+        grid->setCurrentIndex(model()->index(0, 0));
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QVERIFY(!notice()->isVisible());
+        QCOMPARE(stored().last(), QStringLiteral("5000|新人|NULL"));
+    }
+
+    // A delete of a racer that another data control deleted meanwhile deletes nothing else; the
+    // notice says why and the grid shows the table as stored.
+    void aDeleteOfARacerGoneFromTheFileIsTold()
+    {
+        grid->selectRow(1);
+        QVERIFY(execSql(db(), "DELETE FROM Sensyu WHERE Touban = 3459"));
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QVERIFY(notice()->isVisible());
+        QCOMPARE(notice()->text(),
+                 QStringLiteral("この選手の行は、ほかで消されたか別の選手に変わっています。削除していません"));
+        QCOMPARE(stored(), (QStringList{"3361|岡部　浩|4.23", "3497|後藤　浩|5.11"}));
+        QCOMPARE(model()->rowCount(), 3);
+        QCOMPARE(cell(1, 0), QStringLiteral("3497"));
+    }
+
+    // Another program holds a write lock: the row being left is told as refused by the file in
+    // use, and stays pending with its edit; once the lock is gone, leaving it stores it.
+    void aRowStoppedByAnotherProgramsLockStaysToBeStored()
+    {
+        editCell(0, 3, "9.9");
+        {
+            WriteLock lock(db());
+            QVERIFY(lock.held());
+            grid->setCurrentIndex(model()->index(1, 0));
+            QCOMPARE(grid->currentIndex().row(), 0);
+            QVERIFY(notice()->isVisible());
+            QCOMPARE(notice()->text(), QStringLiteral("[Ban.mdb]：ほかのプログラムが使っています。保存していません"));
+            QCOMPARE(marker(0), EditableRecordSetModel::kPendingMark);
+            QCOMPARE(cell(0, 3), QStringLiteral("9.9"));
+        }
+        QCOMPARE(stored()[0], QStringLiteral("3361|岡部　浩|4.23"));
+        grid->setCurrentIndex(model()->index(1, 0));
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QVERIFY(!notice()->isVisible());
+        QCOMPARE(stored()[0], QStringLiteral("3361|岡部　浩|9.9"));
+    }
+
 private:
     bool isWithinGrid(QWidget* w) const { return w && (w == grid || grid->isAncestorOf(w)); }
 };

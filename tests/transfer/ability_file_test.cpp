@@ -146,6 +146,57 @@ private slots:
         QVERIFY(QFileInfo(root.file("Nouriyoku.Text")).isDir());
     }
 
+    // A pipe in the file's place, or a link to one, is not read: the read would wait for a writer
+    // or never end. A link to a plain file is followed and read.
+    void onlyAPlainFileIsRead_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::addColumn<bool>("link");
+        QTest::newRow("pipe") << true << false;
+        QTest::newRow("link to a pipe") << true << true;
+        QTest::newRow("link to a plain file") << false << true;
+    }
+    void onlyAPlainFileIsRead()
+    {
+        QFETCH(bool, pipe);
+        QFETCH(bool, link);
+        TempRoot root;
+        QVERIFY(root.installDatabase());
+        QVERIFY(addRacer(root.file("Ban.mdb"), 4001, "38.5"));
+        const QByteArray bytes = abilityFileWith({{1, 1, 4001}, {1, 5, 30}});
+        const QString path = root.file("Nouriyoku.Text");
+        const QString target = link ? root.file("target") : path;
+        std::unique_ptr<FilledPipe> filled;
+        if (pipe) {
+            filled = std::make_unique<FilledPipe>(target, bytes);
+            QVERIFY(filled->ready());
+        } else {
+            QVERIFY(root.write("target", bytes));
+        }
+        if (link)
+            QVERIFY(QFile::link(target, path));
+        AbilityRows buffer{};
+        buffer[1][5] = 77;
+        RecordSet racers;
+        QVERIFY(racers.open(root.file("Ban.mdb")));
+        if (!pipe) {
+            QCOMPARE(readAbilityFile(path, buffer), AbilityFileResult::Done);
+            QCOMPARE(buffer[1][1], 4001.f);
+            QCOMPARE(updateBoatInFile(path, racers, buffer), AbilityFileResult::Done);
+            QCOMPARE(valueAt(readFileBytes(path), 1, 5), singleBytes(38.5f));
+            return;
+        }
+        QCOMPARE(readAbilityFile(path, buffer), AbilityFileResult::NotRead);
+        QCOMPARE(buffer[1][1], 0.f);
+        QCOMPARE(buffer[1][5], 0.f);
+        QCOMPARE(updateBoatInFile(path, racers, buffer), AbilityFileResult::NotRead);
+        AbilityRows table{};
+        table[1][1] = 4444;
+        QCOMPARE(writeAbilityFile(path, table), AbilityFileResult::NotWritten);
+        QCOMPARE(filled->drain(), filled->contents()); // nothing was taken out of the pipe or put into it
+        QCOMPARE(QFileInfo(path).isSymLink(), link);
+    }
+
     void aDeviceThatCannotHoldTheRecordsIsReported()
     {
         if (!QFileInfo::exists("/dev/full"))

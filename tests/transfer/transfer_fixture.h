@@ -14,6 +14,10 @@
 #include <cstring>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 inline QByteArray singleBytes(float value)
 {
     quint32 bits;
@@ -41,6 +45,46 @@ inline QByteArray abilityFileWith(std::initializer_list<std::tuple<int, int, flo
         bytes.replace(offsetOf(row, column), 4, singleBytes(value));
     return bytes;
 }
+
+// A pipe made at a path and filled with bytes, then zero bytes up to 32 KiB, held open for reading
+// and writing without blocking. A reader that opens the path gets those bytes at once, buffered
+// reads beyond the file's size included, instead of waiting for a writer: a read that should have
+// been refused shows in what it read (and in what is left) and never hangs.
+class FilledPipe {
+public:
+    FilledPipe(const QString& path, const QByteArray& bytes)
+        : m_contents(bytes + QByteArray(qMax(0, 32768 - int(bytes.size())), '\0'))
+    {
+        const QByteArray name = QFile::encodeName(path);
+        if (::mkfifo(name.constData(), 0600) == 0)
+            m_fd = ::open(name.constData(), O_RDWR | O_NONBLOCK);
+        m_ready = m_fd >= 0 && ::write(m_fd, m_contents.constData(), size_t(m_contents.size())) == m_contents.size();
+    }
+    ~FilledPipe()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FilledPipe(const FilledPipe&) = delete;
+    FilledPipe& operator=(const FilledPipe&) = delete;
+    bool ready() const { return m_ready; }
+    const QByteArray& contents() const { return m_contents; }
+    // Takes out what is left in the pipe.
+    QByteArray drain()
+    {
+        QByteArray left;
+        char chunk[4096];
+        ssize_t n;
+        while (m_fd >= 0 && (n = ::read(m_fd, chunk, sizeof chunk)) > 0)
+            left.append(chunk, qsizetype(n));
+        return left;
+    }
+
+private:
+    QByteArray m_contents;
+    int m_fd = -1;
+    bool m_ready = false;
+};
 
 // One racer: Gen 6.5, GenP 41, Kin 7, KinP 42, Touti 5.8, ToutiP 43 unless told otherwise.
 inline bool addRacer(const QString& db, int touban, const QString& boat, double gen = 6.5)

@@ -414,6 +414,54 @@ private slots:
         QVERIFY(notice);
         QVERIFY(control<QLabel>(notice, "Label1")->text().contains(QStringLiteral("ボート勝率")));
     }
+
+    // A pipe named as the file, or a link to one: the opening tells that the file could not be
+    // read and shows no value from it, the boat update and the send refuse it, and nothing is
+    // taken out of the pipe or put into it.
+    void aPipeInThePlaceOfTheFileIsNotRead_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("pipe") << false;
+        QTest::newRow("link to a pipe") << true;
+    }
+    void aPipeInThePlaceOfTheFileIsNotRead()
+    {
+        QFETCH(bool, link);
+        TransferRun run;
+        run.app.state.rateFormat = 1;
+        QVERIFY(addRacer(run.database(), 4001, "38.5"));
+        const QByteArray bytes = abilityFileWith({{1, 1, 4999}, {1, 5, 30}});
+        FilledPipe pipe(link ? run.root.file("pipe") : run.abilityFile(), bytes);
+        QVERIFY(pipe.ready());
+        if (link)
+            QVERIFY(QFile::link(run.root.file("pipe"), run.abilityFile()));
+        QWidget* s = openPreview(run);
+        QVERIFY(s);
+        QTRY_VERIFY(run.app.screen("Form31"));
+        Screen* notice = run.app.screen("Form31");
+        QCOMPARE(control<QLabel>(notice, "Label1")->text(),
+                 QStringLiteral("[Nouriyoku.Text]を読み込めませんでした。上の表はファイルのデータではありません。"));
+        QCOMPARE(upperGrid(s)->cellText(1, 1), QStringLiteral("-"));
+        QCOMPARE(lowerGrid(s)->cellText(1, 1), QStringLiteral("4001"));
+        click(control(notice, "Command2"));
+
+        click(control(s, "Label3"));
+        notice = run.app.screen("Form31");
+        QVERIFY(notice);
+        QCOMPARE(control<QLabel>(notice, "Label1")->text(),
+                 QStringLiteral("[Nouriyoku.Text]を読み込めなかったので、ボート勝率は更新していません。"));
+        click(control(notice, "Command2"));
+
+        click(control(s, "Label2"));
+        click(control(s, "Label14"));
+        QCOMPARE(run.saveScreenOpenings, 0);
+        QVERIFY(!control(s, "Label16")->isVisible());
+        notice = run.app.screen("Form31");
+        QVERIFY(notice);
+        QVERIFY(control<QLabel>(notice, "Label1")->text().contains(QStringLiteral("送られていません")));
+        QCOMPARE(pipe.drain(), pipe.contents());
+        QCOMPARE(QFileInfo(run.abilityFile()).isSymLink(), link);
+    }
 };
 
 QTEST_MAIN(TransferPreviewTest)

@@ -17,6 +17,7 @@ const QString kOneBlank = QStringLiteral(" ");
 const QString kNoRacer = QStringLiteral("選手がいません。保存していません");
 const QString kPastLast = QStringLiteral("最後の選手は保存済みです。[三角マーク]で選手を選んでください");
 const QString kNoValue = QStringLiteral("値がありません。保存していません");
+const QString kNotStored = QStringLiteral("。保存していません");
 
 struct FieldLayout {
     const char* field;
@@ -119,6 +120,12 @@ CorrectionScreen::CorrectionScreen(App& app)
             box->clear();
     });
     showCurrentRacer();
+}
+
+// The data control and the boxes' handlers use the record set.
+CorrectionScreen::~CorrectionScreen()
+{
+    releaseControls();
 }
 
 void CorrectionScreen::setUp()
@@ -230,7 +237,8 @@ void CorrectionScreen::showNotice(const QString& text)
 // CommitFieldValue. Enter stores into the current racer only: with no racer, after the last
 // racer has taken its value, or for a text that is no value (empty, blanks), nothing is stored.
 // A value the table refuses leaves the racer as stored and current, with the text still in the
-// box to be corrected. Whenever nothing is stored the notice says so.
+// box to be corrected, or to be stored again once the file is free. Whenever nothing is stored
+// the notice says why.
 bool CorrectionScreen::commitFieldValue(TextBox* box, const char* field, int code)
 {
     if (code == kSpace) {
@@ -262,7 +270,19 @@ bool CorrectionScreen::commitFieldValue(TextBox* box, const char* field, int cod
             stored = !m_recordSet.isPending();
         }
         if (!stored) {
-            showNotice(refusalText(value));
+            const FailureReason reason = tableFailureReason(m_recordSet);
+            if (reason == FailureReason::RowGone) {
+                // The racer read is gone from the file, or its row holds another racer now:
+                // nothing can be stored into it. The screen shows the table as stored, and the
+                // box holds nothing typed for the racer now shown.
+                m_recordSet.cancelUpdate();
+                rereadKeepingRow(m_recordSet);
+                m_pastLast = false;
+                box->clear();
+                showNotice(reasonText(reason) + kNotStored);
+                return true;
+            }
+            showNotice(refusalText(value, reason));
             keepRefusedText(box);
             return true;
         }
@@ -276,10 +296,14 @@ bool CorrectionScreen::commitFieldValue(TextBox* box, const char* field, int cod
     return code < '.' || code > '9';
 }
 
-QString CorrectionScreen::refusalText(const QString& value) const
+QString CorrectionScreen::refusalText(const QString& value, FailureReason reason) const
 {
     const QString held = repeatedTouban(m_recordSet);
     if (!held.isEmpty())
-        return QStringLiteral("登番 %1 の選手はもう表にいます。保存していません").arg(held);
-    return QStringLiteral("「%1」は保存できません。直してから[ENTER]を押してください").arg(value.trimmed());
+        return QStringLiteral("登番 %1 の選手はもう表にいます").arg(held) + kNotStored;
+    // The table refused the value itself; any other reason lies with the file, and the same
+    // value can be stored once the file is free again.
+    if (reason == FailureReason::Other)
+        return QStringLiteral("「%1」は保存できません。直してから[ENTER]を押してください").arg(value.trimmed());
+    return QStringLiteral("[Ban.mdb]：") + reasonText(reason) + kNotStored;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/failure_reason.h"
 #include "common/screens/screen.h"
 #include "db/record_set.h"
 
@@ -18,6 +19,7 @@ public:
     static constexpr int kFieldCount = 9;
 
     explicit CorrectionScreen(App& app);
+    ~CorrectionScreen() override;
     void setUp() override;
 
     RecordSet& recordSet() { return m_recordSet; }
@@ -42,7 +44,9 @@ private:
     // Says on the screen why Enter stored nothing; an empty text hides the notice.
     void showNotice(const QString& text);
     void rereadCurrentRacer();
-    QString refusalText(const QString& value) const;
+    // Why the table refused the value, after the store: a number another racer holds, the value
+    // itself, or the file (held by another program, read-only, full).
+    QString refusalText(const QString& value, FailureReason reason) const;
 
     RecordSet m_recordSet;
     std::array<FieldControls, kFieldCount> m_fields{};

@@ -102,8 +102,16 @@ void RacerGridView::keyPressEvent(QKeyEvent* event)
             for (const QModelIndex& index : selectionModel()->selectedRows())
                 rows << index.row();
             std::sort(rows.begin(), rows.end(), std::greater<int>());
-            for (int row : rows)
-                m_model->removeRows(row, 1);
+            for (int row : rows) {
+                if (!m_model->removeRows(row, 1)) {
+                    // The row being left was refused, or the delete: the selected rows above stay.
+                    if (m_recordSet.isPending())
+                        emit rowRefused();
+                    else
+                        emit deleteRefused();
+                    break;
+                }
+            }
             event->accept();
             return;
         }

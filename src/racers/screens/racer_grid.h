@@ -8,7 +8,8 @@ class RecordSet;
 
 // The editable data grid over a record set: a cell edit goes into the current row, which is
 // stored when another row becomes current; a row the table refuses keeps the grid on it. The
-// Delete key deletes the selected rows, Escape drops the current row's edits.
+// Delete key deletes the selected rows, from the lowest up, until one is refused; Escape drops the
+// current row's edits.
 class RacerGridView : public QTableView {
     Q_OBJECT
 public:
@@ -22,6 +23,8 @@ public:
 signals:
     // The table refused the row being left: the grid stays on it.
     void rowRefused();
+    // The table refused to delete a selected row: it and the selected rows above it stay.
+    void deleteRefused();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

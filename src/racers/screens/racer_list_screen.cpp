@@ -22,6 +22,17 @@ constexpr int kNamaeWidth = 1500;
 
 const QString kRowRefused = QStringLiteral("この行は保存できません。値を直すか、[Esc]で取り消してください");
 const QString kPendingRefused = QStringLiteral("訂正中の行が保存できないため、[Ban10.csv]を作れません");
+const QString kNotStored = QStringLiteral("。保存していません");
+const QString kNotDeleted = QStringLiteral("。削除していません");
+
+// Why the file refused a store or a delete, in the notice's words: the row's own fate, or the
+// file's state.
+QString fileRefusal(FailureReason reason)
+{
+    if (reason == FailureReason::RowGone)
+        return reasonText(reason);
+    return QStringLiteral("[Ban.mdb]：") + reasonText(reason == FailureReason::None ? FailureReason::Other : reason);
+}
 
 bool isWithin(const QWidget* w, const QWidget* ancestor)
 {
@@ -61,12 +72,16 @@ RacerListScreen::RacerListScreen(App& app) : Screen(app, forms::kRacerList)
     data->beforeMove = [this] { m_grid->commitOpenEditor(); };
     connect(data, &ArrowDataControl::moved, this, [this](bool stored) {
         if (!stored)
-            showNotice(kRowRefused);
+            tellStoreRefused();
     });
-    connect(m_grid, &RacerGridView::rowRefused, this, [this] { showNotice(kRowRefused); });
-    // The refusal is over once the row is stored or its edits are dropped.
+    connect(m_grid, &RacerGridView::rowRefused, this, &RacerListScreen::tellStoreRefused);
+    connect(m_grid, &RacerGridView::deleteRefused, this, [this] {
+        const FailureReason reason = settleRefusedRow();
+        showRefusal(fileRefusal(reason) + kNotDeleted);
+    });
+    // A refusal is over once the row is stored or its edits are dropped.
     connect(&m_recordSet, &RecordSet::currentChanged, this, [this] {
-        if (m_notice->text() == kRowRefused && !m_recordSet.isPending())
+        if (m_refusalShown && !m_recordSet.isPending())
             showNotice({});
     });
 
@@ -98,6 +113,12 @@ RacerListScreen::RacerListScreen(App& app) : Screen(app, forms::kRacerList)
     });
 }
 
+// The grid, its model and the data control use the record set, and the focus handler the grid.
+RacerListScreen::~RacerListScreen()
+{
+    releaseControls();
+}
+
 void RacerListScreen::setUp()
 {
     if (!m_opened) {
@@ -122,8 +143,32 @@ void RacerListScreen::applyColumnWidths()
 
 void RacerListScreen::showNotice(const QString& text)
 {
+    m_refusalShown = false;
     m_notice->setText(text);
     m_notice->setVisible(!text.isEmpty());
+}
+
+void RacerListScreen::showRefusal(const QString& text)
+{
+    showNotice(text);
+    m_refusalShown = true;
+}
+
+FailureReason RacerListScreen::settleRefusedRow()
+{
+    const FailureReason reason = tableFailureReason(m_recordSet);
+    if (reason == FailureReason::RowGone) {
+        m_recordSet.cancelUpdate();
+        rereadKeepingRow(m_recordSet);
+        return reason;
+    }
+    return reason == FailureReason::Other && m_recordSet.isPending() ? FailureReason::None : reason;
+}
+
+void RacerListScreen::tellStoreRefused()
+{
+    const FailureReason reason = settleRefusedRow();
+    showRefusal(reason == FailureReason::None ? kRowRefused : fileRefusal(reason) + kNotStored);
 }
 
 void RacerListScreen::makeCsvFile()
@@ -145,7 +190,10 @@ bool RacerListScreen::buildCsvFile()
     const int keep = m_grid->racerModel()->currentRow();
     m_recordSet.moveFirst();
     if (m_recordSet.isPending()) {
-        showNotice(kPendingRefused);
+        const FailureReason reason = settleRefusedRow();
+        showRefusal(reason == FailureReason::None
+                        ? kPendingRefused
+                        : kPendingRefused + QStringLiteral("（") + fileRefusal(reason) + QStringLiteral("）"));
         return false;
     }
     const EditableRecordSetModel* model = m_grid->racerModel();
@@ -187,7 +235,7 @@ void RacerListScreen::closeList()
 {
     m_grid->commitOpenEditor();
     if (m_recordSet.isPending() && !m_recordSet.store()) {
-        showNotice(kRowRefused);
+        tellStoreRefused();
         return;
     }
     app().close(objectName());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/failure_reason.h"
 #include "common/screens/csv_builder.h"
 #include "common/screens/screen.h"
 #include "db/record_set.h"
@@ -13,6 +14,7 @@ class RacerListScreen : public Screen, public CsvBuilder {
     Q_OBJECT
 public:
     explicit RacerListScreen(App& app);
+    ~RacerListScreen() override;
     void setUp() override;
 
     // Builds the CSV text from the grid, shows it in Text1 and writes Ban10.csv. True when the
@@ -29,6 +31,14 @@ private:
     void makeCsvFile();
     void closeList();
     void showNotice(const QString& text);
+    // A notice about a refused row, which goes once the row is stored or dropped.
+    void showRefusal(const QString& text);
+    // After the table refused the row being left or a delete: a row that is gone from the file,
+    // or holds another racer now, can never be stored or deleted, so it is dropped and the table
+    // shown as stored. Returns why the file refused it; None when the table refused the values
+    // of the row still pending, which the user corrects or drops with Escape.
+    FailureReason settleRefusedRow();
+    void tellStoreRefused();
     void applyColumnWidths();
 
     RecordSet m_recordSet;
@@ -36,4 +46,5 @@ private:
     QPlainTextEdit* m_csvText;
     QLabel* m_notice;
     bool m_opened = false;
+    bool m_refusalShown = false;
 };

@@ -36,6 +36,10 @@ const QString kBoatNotReadText = QStringLiteral("[Nouriyoku.Text]を読み込め
 const QString kBoatNotWrittenText = QStringLiteral("[Nouriyoku.Text]に書き込めませんでした。ボート勝率は更新"
                                                    "されていません。");
 
+// Over the lower grid, which then holds no racer.
+const QString kRacersNotReadText = QStringLiteral("[Ban.mdb]を読めないため、下の表を作れませんでした。データは写せず、"
+                                                  "送れません（%1）：%2");
+
 const char* const kHeadings[7] = {" ", "登番", "現勝率", "近勝率", "当地率", "ボート", "総合力"};
 
 void setUpTableGrid(TextGrid* grid)
@@ -87,6 +91,9 @@ TransferPreviewScreen::TransferPreviewScreen(App& app) : Screen(app, forms::kTra
     m_lower = new TextGrid(this);
     m_lower->setObjectName("GridList2");
     placeTwips(m_lower, 120, 4440, 6375, 3030);
+    m_notice = makeLabel(this, "lblNotice", QString(), 480, 5160, 5655, 1575, yellow, red, 12, Qt::AlignCenter);
+    m_notice->setWordWrap(true);
+    m_notice->hide();
     makeLabel(this, "Label1", QStringLiteral("上の表ではデータの変更はできません"), 120, 7560, 5895, 375, yellow,
               darkRed, 15.75, Qt::AlignCenter);
     m_venue = makeLabel(this, "lblRaceBA", QString(), 4320, 120, 2055, 495, blue, green, 18, Qt::AlignCenter);
@@ -94,7 +101,8 @@ TransferPreviewScreen::TransferPreviewScreen(App& app) : Screen(app, forms::kTra
     m_racerGrid = new RecordGrid(this);
     m_racerGrid->setObjectName("DBGrid11");
     placeTwips(m_racerGrid, 6600, 120, 2850, 4575);
-    m_racerModel = new RecordSetModel(m_racers, this);
+    // The model goes with the grid, before the record set it reads.
+    m_racerModel = new RecordSetModel(m_racers, m_racerGrid);
     m_racerGrid->setModel(m_racerModel);
     m_racerGrid->setFont(jpFont(14.25));
     m_racerGrid->horizontalHeader()->setFont(jpFont(12));
@@ -148,8 +156,14 @@ TransferPreviewScreen::TransferPreviewScreen(App& app) : Screen(app, forms::kTra
         m_racerGrid->setColumnWidth(0, twips(900));
         m_racerGrid->setColumnWidth(1, twips(1460));
     });
-    connect(sendBox, &ClickableLabel::clicked, this, &TransferPreviewScreen::sendAbilityFile);
-    connect(boatUpdate, &ClickableLabel::clicked, this, &TransferPreviewScreen::updateBoatInFile);
+    connect(sendBox, &ClickableLabel::clicked, this, [this] {
+        if (racersRead())
+            sendAbilityFile();
+    });
+    connect(boatUpdate, &ClickableLabel::clicked, this, [this] {
+        if (racersRead())
+            updateBoatInFile();
+    });
 
     ProjectState& s = app.state;
     addAdjustment(takeAll, true, [&s] { takeAllFromCard(s.abilityTable, s.cardTable, s.rateFormat); });
@@ -163,6 +177,8 @@ TransferPreviewScreen::TransferPreviewScreen(App& app) : Screen(app, forms::kTra
     addAdjustment(boat35, true, [&s] { setBoatRate35(s.abilityTable, s.cardTable, s.rateFormat); });
     addAdjustment(plainCopy, false, [&s] { copyCardPlain(s.abilityTable, s.cardTable); });
     connect(currentIntoRecentBox, &ClickableLabel::clicked, this, [this, &s] {
+        if (!racersRead())
+            return;
         showSendBox();
         if (!currentIntoRecent(s.abilityTable, s.cardTable, s.rateFormat)) {
             this->app().open(forms::kRefusalNotice);
@@ -179,9 +195,17 @@ TransferPreviewScreen::TransferPreviewScreen(App& app) : Screen(app, forms::kTra
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
 }
 
+// The racer grid and its model use the record set.
+TransferPreviewScreen::~TransferPreviewScreen()
+{
+    releaseControls();
+}
+
 void TransferPreviewScreen::addAdjustment(ClickableLabel* box, bool showsSendBox, std::function<void()> adjust)
 {
     connect(box, &ClickableLabel::clicked, this, [this, showsSendBox, adjust = std::move(adjust)] {
+        if (!racersRead())
+            return;
         if (showsSendBox)
             showSendBox();
         adjust();
@@ -235,6 +259,7 @@ void TransferPreviewScreen::buildCardTable()
     ::buildCardTable(m_racers, s.rateFormat, s.cardTable);
     showTable(m_lower, s.cardTable);
     m_cardTableShown = true;
+    racersRead();
     App::focus(m_racerGrid);
 }
 
@@ -274,7 +299,21 @@ void TransferPreviewScreen::rereadRacers()
         ProjectState& s = app().state;
         fillCardTable(m_racers, s.rateFormat, s.cardTable);
         showTable(m_lower, s.cardTable);
+        racersRead();
     }
+}
+
+bool TransferPreviewScreen::racersRead()
+{
+    if (m_racers.rowsRead()) {
+        m_notice->hide();
+        return true;
+    }
+    m_notice->setText(
+        kRacersNotReadText.arg(Paths::shown(m_racers.databasePath()), reasonText(tableFailureReason(m_racers))));
+    m_notice->show();
+    m_notice->raise();
+    return false;
 }
 
 void TransferPreviewScreen::sendAbilityFile()

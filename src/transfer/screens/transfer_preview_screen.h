@@ -22,6 +22,7 @@ class TransferPreviewScreen : public Screen {
     Q_OBJECT
 public:
     explicit TransferPreviewScreen(App& app);
+    ~TransferPreviewScreen() override;
     void setUp() override;
 
 protected:
@@ -40,6 +41,10 @@ private:
     void showSendBox();
     // Opens Form31 with the message and, when known, why the file could not be read or written.
     void tellFileProblem(const QString& message, FailureReason reason = FailureReason::None);
+    // The racer table was read, so the lower table holds today's racers. Otherwise the notice
+    // over the lower grid says why, and no box copies from it, sends or updates the boat rates:
+    // a table that could not be read is not an empty one.
+    bool racersRead();
     // A box that runs an adjustment of the upper table and shows it again.
     void addAdjustment(ClickableLabel* box, bool showsSendBox, std::function<void()> adjust);
 
@@ -52,5 +57,6 @@ private:
     QLabel* m_sendBox;
     QLabel* m_sentNotice;
     QLabel* m_backFrame;
+    QLabel* m_notice;
     bool m_cardTableShown = false;
 };
