@@ -61,8 +61,22 @@ void importLargestBlock(benchmark::State& state)
     state.counters["rows"] = rs.rowCount();
 }
 
-// Reading alone: the file, its decoding and the split into items.
+// Reading alone, as the import reads: the file, and the scan of its bytes for the venue's block,
+// which decodes only the block's racer lines.
 void readCard(benchmark::State& state)
+{
+    if (!haveCard(state))
+        return;
+    QString marker;
+    for (auto _ : state) {
+        RaceCardGrid grid;
+        scanRaceCard(readWholeFile(kCard).value_or(QByteArray()), kVenue, grid, marker);
+        benchmark::DoNotOptimize(grid);
+    }
+}
+
+// The reading before the scan worked on bytes: the whole card decoded and split into items.
+void readWholeCardAsItems(benchmark::State& state)
 {
     if (!haveCard(state))
         return;
@@ -85,7 +99,7 @@ void storeAndSortBlock(benchmark::State& state)
     }
     RaceCardGrid grid;
     QString marker;
-    scanRaceCard(readDelimitedItems(kCard).value_or(QStringList()), kVenue, grid, marker);
+    scanRaceCard(readWholeFile(kCard).value_or(QByteArray()), kVenue, grid, marker);
     for (auto _ : state) {
         rs.beginBatch();
         emptyRacerTable(rs);
@@ -100,5 +114,6 @@ void storeAndSortBlock(benchmark::State& state)
 
 BENCHMARK(importLargestBlock)->Unit(benchmark::kMillisecond);
 BENCHMARK(readCard)->Unit(benchmark::kMillisecond);
+BENCHMARK(readWholeCardAsItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(storeAndSortBlock)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

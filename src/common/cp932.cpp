@@ -34,24 +34,45 @@ void substituteReplacementCharacter(const void*, UConverterToUnicodeArgs* args, 
 
 } // namespace
 
-QString Cp932::decode(const QByteArray& bytes)
+Cp932::Decoder::Decoder()
+{
+    Converter conv = openConverter();
+    if (!conv)
+        return;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setToUCallBack(conv.get(), substituteReplacementCharacter, nullptr, nullptr, nullptr, &status);
+    m_converter = conv.release();
+}
+
+Cp932::Decoder::~Decoder()
+{
+    if (m_converter)
+        ucnv_close(m_converter);
+}
+
+QString Cp932::Decoder::decode(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return {};
-    Converter conv = openConverter();
-    if (!conv)
+    if (!m_converter)
         return QString::fromLatin1(bytes);
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_setToUCallBack(conv.get(), substituteReplacementCharacter, nullptr, nullptr, nullptr, &status);
+    ucnv_resetToUnicode(m_converter);
     // A byte gives at most one UTF-16 unit: decode straight into the text, then cut it to size.
     QString text(bytes.size() + 16, Qt::Uninitialized);
     UChar* const begin = reinterpret_cast<UChar*>(text.data());
     UChar* target = begin;
-    const char* source = bytes.constData();
-    status = U_ZERO_ERROR;
-    ucnv_toUnicode(conv.get(), &target, begin + text.size(), &source, source + bytes.size(), nullptr, true, &status);
+    const char* source = bytes.data();
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_toUnicode(m_converter, &target, begin + text.size(), &source, source + bytes.size(), nullptr, true, &status);
     text.truncate(target - begin);
     return text;
+}
+
+QString Cp932::decode(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    return Decoder().decode(bytes);
 }
 
 std::optional<QByteArray> Cp932::encode(const QString& text)

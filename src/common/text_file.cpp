@@ -33,15 +33,23 @@ QStringList splitDelimitedItems(const QString& text)
     return items;
 }
 
-std::optional<QStringList> readDelimitedItems(const QString& path)
+std::optional<QByteArray> readWholeFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    return splitDelimitedItems(Cp932::decode(bytes));
+    return bytes;
+}
+
+std::optional<QStringList> readDelimitedItems(const QString& path)
+{
+    const std::optional<QByteArray> bytes = readWholeFile(path);
+    if (!bytes)
+        return std::nullopt;
+    return splitDelimitedItems(Cp932::decode(*bytes));
 }
 
 WriteResult writeCp932File(const QString& path, const QString& text, FailureReason* reason)

@@ -177,6 +177,9 @@ sqlite3_stmt* RecordSet::statement(Query query)
         // The number as read must still be there: a reused Id may now hold another racer.
         sql = "DELETE FROM Sensyu WHERE Id = ? AND Touban IS ?";
         break;
+    case DataVersion:
+        sql = "PRAGMA data_version";
+        break;
     case QueryCount:
         return nullptr;
     }
@@ -310,6 +313,7 @@ void RecordSet::closeConnection()
     m_batchDepth = 0;
     m_rows.clear();
     m_rowsRead = false;
+    m_readVersion = -1;
     m_pos = 0;
     m_mode = Mode::None;
     m_currentDeleted = false;
@@ -326,9 +330,51 @@ bool RecordSet::exec(const char* sql)
     return true;
 }
 
+qint64 RecordSet::dataVersion()
+{
+    sqlite3_stmt* stmt = statement(DataVersion);
+    if (!stmt)
+        return -1;
+    StatementUse use(stmt);
+    return sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+}
+
+// The rows held are still the table's rows as a read would give them: they were read inside this
+// connection's write transaction, no other connection has committed since, and they are in the
+// order of their Ids.
+bool RecordSet::rowsAsRead() const
+{
+    if (m_readVersion < 0 || !m_rowsRead || !m_db || batchBroken())
+        return false;
+    for (size_t i = 1; i < m_rows.size(); ++i) {
+        if (m_rows[i - 1].id >= m_rows[i].id)
+            return false;
+    }
+    return true;
+}
+
 // Replaces the rows held by the table's rows; the caller announces the reset.
 bool RecordSet::readRows()
 {
+    // Inside the write transaction the version read here is the one the rows are read at. A table
+    // with triggers or a REPLACE or REFERENCES clause may see rows change beside the stores, and
+    // is always read afresh.
+    m_readVersion = -1;
+    qint64 version = -1;
+    if (m_db && m_inTransaction && !sqlite3_get_autocommit(m_db)) {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(m_db,
+                               "SELECT 1 FROM sqlite_master WHERE (type = 'trigger' AND tbl_name = 'Sensyu' COLLATE "
+                               "NOCASE) OR (type = 'table' AND name = 'Sensyu' COLLATE NOCASE AND (sql LIKE "
+                               "'%REPLACE%' OR sql LIKE '%REFERENCES%'))",
+                               -1, &raw, nullptr) == SQLITE_OK) {
+            const Prepared stmt(raw);
+            if (sqlite3_step(stmt.get()) == SQLITE_DONE)
+                version = dataVersion();
+        } else {
+            sqlite3_finalize(raw);
+        }
+    }
     m_rows.clear();
     m_rowsRead = false;
     m_pos = 0;
@@ -355,6 +401,7 @@ bool RecordSet::readRows()
         return false;
     }
     m_rowsRead = true;
+    m_readVersion = version;
     return true;
 }
 
@@ -362,6 +409,19 @@ bool RecordSet::reread()
 {
     if (!m_db && !m_path.isEmpty())
         return open(m_path);
+    // Rows that no other connection can have changed since they were read are not read again;
+    // the pending row is dropped, the first row becomes current and the views hear of it all
+    // the same.
+    if (rowsAsRead() && dataVersion() == m_readVersion) {
+        beginReset();
+        m_pos = 0;
+        m_mode = Mode::None;
+        m_currentDeleted = false;
+        m_noMatch = false;
+        endReset();
+        notifyCurrent();
+        return true;
+    }
     beginReset();
     const bool ok = readRows();
     endReset();
@@ -628,6 +688,7 @@ bool RecordSet::storePending()
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
+        m_readVersion = -1; // the file may hold what the rows held do not
         setError(QStringLiteral("the row was refused"));
         return false;
     }

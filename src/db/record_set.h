@@ -126,13 +126,15 @@ private:
         void operator()(sqlite3_stmt* stmt) const;
     };
     using Prepared = std::unique_ptr<sqlite3_stmt, Finalizer>;
-    enum Query { SelectAll, Insert, Delete, QueryCount };
+    enum Query { SelectAll, Insert, Delete, DataVersion, QueryCount };
     struct Row {
         qint64 id = 0;
         std::array<QVariant, kRacerFieldCount> values;
     };
 
     bool readRows();
+    bool rowsAsRead() const;
+    qint64 dataVersion();
     bool storePending();
     bool exec(const char* sql);
     bool leaveRow(); // stores a pending row before a move
@@ -158,6 +160,11 @@ private:
     QString m_path;
     std::deque<Row> m_rows; // a deque: emptying the table deletes from the front
     bool m_rowsRead = false;
+    // PRAGMA data_version when the rows were read in this connection's own write transaction, on
+    // a table whose rows only this connection's stores change; -1 when unknown. While it stays
+    // the same no other connection has committed, and the rows held, kept up to date by every
+    // store and delete, are what a fresh read would give.
+    qint64 m_readVersion = -1;
     int m_pos = 0;
     bool m_currentDeleted = false;
     Mode m_mode = Mode::None;

@@ -61,8 +61,7 @@ ImportResult importRaceCard(RecordSet& recordSet, const QString& cardPath, const
         return ImportResult::CardMissing;
     }
     // A card that cannot be read counts as one that ends at once.
-    const QStringList items = readDelimitedItems(cardPath).value_or(QStringList());
-    scanRaceCard(items, venueCode, grid, blockMarker);
+    scanRaceCard(readWholeFile(cardPath).value_or(QByteArray()), venueCode, grid, blockMarker);
     if (writable)
         storeRaceCardEntries(recordSet, grid);
     windows.readingEnded();

@@ -1,5 +1,10 @@
 #include "racers/race_card.h"
 
+#include "common/cp932.h"
+#include "common/text_file.h"
+
+#include <optional>
+
 QString cardColumn(const QString& item, int start, int length)
 {
     if (start < 1 || start > item.size())
@@ -62,4 +67,154 @@ void scanRaceCard(const QStringList& items, const QString& venueCode, RaceCardGr
                 return;
         }
     }
+}
+
+namespace {
+
+// The bytes of a marker whose test can be made on the card's bytes: six characters of printable
+// ASCII other than the blank and the comma. In code page 932 each such character is one byte
+// that no other byte or byte pair decodes to, so an item's first six characters are the marker
+// exactly when its first six bytes are the marker's.
+std::optional<QByteArray> byteMarker(const QString& marker)
+{
+    if (marker.size() != 6)
+        return std::nullopt;
+    for (QChar c : marker) {
+        if (c.unicode() <= u' ' || c.unicode() > u'~' || c == u',')
+            return std::nullopt;
+    }
+    return marker.toLatin1();
+}
+
+bool isItemEnd(char c)
+{
+    return c == ',' || c == '\r' || c == '\n';
+}
+
+// The card's items, split on its bytes as splitDelimitedItems splits the decoded text. In code
+// page 932 a blank, comma, CR or LF byte is always a character of its own (it is never the
+// second byte of a pair, and an invalid lead byte before it becomes U+FFFD on its own), so the
+// bytes of each item decode to the decoded card's item.
+class CardItems {
+public:
+    explicit CardItems(QByteArrayView card) : m_card(card) {}
+    bool atEnd() const { return m_pos >= m_card.size(); }
+    qsizetype position() const { return m_pos; }
+    // The next item is the one that starts at a position found by findItem.
+    void moveTo(qsizetype pos) { m_pos = pos; }
+
+    QByteArrayView next()
+    {
+        const char* d = m_card.data();
+        const qsizetype n = m_card.size();
+        qsizetype i = m_pos;
+        while (i < n && d[i] == ' ')
+            ++i;
+        const qsizetype start = i;
+        while (i < n && !isItemEnd(d[i]))
+            ++i;
+        const QByteArrayView item = m_card.sliced(start, i - start);
+        if (i < n) {
+            if (d[i] == ',') {
+                ++i;
+            } else {
+                if (d[i] == '\r')
+                    ++i;
+                if (i < n && d[i] == '\n')
+                    ++i;
+            }
+        }
+        m_pos = i;
+        return item;
+    }
+
+    // Where the first item from the current position that begins with the marker begins; -1
+    // when none does. The marker may stand anywhere in the bytes: it begins an item when only
+    // blanks lie between it and the current position or an item end.
+    qsizetype findItem(QByteArrayView marker) const
+    {
+        for (qsizetype at = m_pos;; ++at) {
+            at = m_card.indexOf(marker, at);
+            if (at < 0)
+                return -1;
+            qsizetype before = at;
+            while (before > m_pos && m_card[before - 1] == ' ')
+                --before;
+            if (before == m_pos || isItemEnd(m_card[before - 1]))
+                return at;
+        }
+    }
+
+private:
+    QByteArrayView m_card;
+    qsizetype m_pos = 0;
+};
+
+bool isRacerLine(QByteArrayView item)
+{
+    return item.size() >= 2 && item[0] >= '1' && item[0] <= '6' && item[1] == ' ';
+}
+
+} // namespace
+
+void scanRaceCard(QByteArrayView card, const QString& venueCode, RaceCardGrid& grid, QString& blockMarker)
+{
+    const std::optional<QByteArray> blockStart = byteMarker(venueCode + QStringLiteral("BBGN"));
+    const std::optional<QByteArray> blockEnd = byteMarker(venueCode + QStringLiteral("BEND"));
+    if (!blockStart || !blockEnd) {
+        scanRaceCard(splitDelimitedItems(Cp932::decode(card.toByteArray())), venueCode, grid, blockMarker);
+        return;
+    }
+    const QByteArrayView venue12End("12BEND");
+    Cp932::Decoder decoder;
+    CardItems items(card);
+    // The marker is the first six characters of the item read last; only that one is decoded.
+    std::optional<QByteArrayView> last;
+    const auto setMarker = [&] {
+        if (last)
+            blockMarker = decoder.decode(*last).left(6);
+    };
+    while (!items.atEnd()) {
+        const qsizetype start = items.findItem(*blockStart);
+        if (start < 0) {
+            while (!items.atEnd())
+                last = items.next();
+            break;
+        }
+        items.moveTo(start);
+        QByteArrayView line = items.next();
+        last = line;
+        int raceNo = 1;
+        int boatNo = 0;
+        for (;;) {
+            // Looks at the item read in the pass before, so the block's own end line comes first.
+            if (line.startsWith(venue12End))
+                break;
+            if (items.atEnd()) {
+                setMarker();
+                return;
+            }
+            line = items.next();
+            last = line;
+            if (isRacerLine(line)) {
+                ++boatNo;
+                if (raceNo <= kCardRaces) {
+                    const QString text = decoder.decode(line);
+                    for (int field = 1; field <= kCardColumnFields; ++field) {
+                        const CardColumn c = kCardColumns[size_t(field)];
+                        grid.set(field, boatNo, raceNo, cardColumn(text, c.start, c.length));
+                    }
+                }
+                if (boatNo == kBoatsPerRace) {
+                    ++raceNo;
+                    boatNo = 0;
+                }
+            }
+            if (line.startsWith(*blockEnd)) {
+                setMarker();
+                return;
+            }
+        }
+    }
+    setMarker();
 }

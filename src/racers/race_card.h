@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -71,6 +72,9 @@ private:
 // at the end of the card. blockMarker holds the first six characters of the last item read; it
 // keeps its value when the card has no item at all.
 void scanRaceCard(const QStringList& items, const QString& venueCode, RaceCardGrid& grid, QString& blockMarker);
+// The same scan on the card's bytes in code page 932: the grid and the marker come out as
+// scanRaceCard gives them on the card's decoded items, but only the items it keeps are decoded.
+void scanRaceCard(QByteArrayView card, const QString& venueCode, RaceCardGrid& grid, QString& blockMarker);
 
 // The marker left by a scan that ran to the card's last line without meeting the venue's block.
 inline constexpr char16_t kNotHeldMarker[] = u"FINALB";

@@ -408,6 +408,52 @@ private slots:
         sqlite3_close(other);
         QCOMPARE(touban(), (QStringList{"1234", "5678"}));
     }
+    // The record set keeps the rows it stored in the import and a re-read reads only what may
+    // have changed: it gives the table as a fresh read of the file does, also when another
+    // program changed the file after the import, or a trigger changed rows beside the stores.
+    void rereadAfterTheImportGivesTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("nothing changed") << QByteArray() << QByteArray();
+        QTest::newRow("another program deletes a racer")
+            << QByteArray() << QByteArray("DELETE FROM Sensyu WHERE Touban = 3001");
+        QTest::newRow("another program adds a racer")
+            << QByteArray() << QByteArray("INSERT INTO Sensyu (Touban, Namae) VALUES (9999, 'z')");
+        QTest::newRow("another program changes a figure")
+            << QByteArray() << QByteArray("UPDATE Sensyu SET WT = 99 WHERE Touban = 4326");
+        QTest::newRow("a trigger renames every stored racer")
+            << QByteArray("CREATE TRIGGER renamed AFTER INSERT ON Sensyu BEGIN "
+                          "UPDATE Sensyu SET Namae = 'T' || new.Touban WHERE Id = new.Id; END")
+            << QByteArray();
+    }
+    void rereadAfterTheImportGivesTheFile()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        if (!before.isEmpty())
+            QVERIFY(execSql(db(), before.constData()));
+        QVERIFY(root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), handMade("full_venue.txt")));
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QString marker;
+        QCOMPARE(importRaceCard(rs, cardPath(), "01", marker), ImportResult::Imported);
+        if (!after.isEmpty())
+            QVERIFY(execSql(db(), after.constData()));
+        for (int pass = 0; pass < 2; ++pass) {
+            rs.moveLast();
+            QVERIFY(rs.reread());
+            QCOMPARE(rs.position(), 0);
+            RecordSet fresh;
+            QVERIFY(fresh.open(db()));
+            QCOMPARE(rs.rowCount(), fresh.rowCount());
+            for (int row = 0; row < fresh.rowCount(); ++row)
+                for (int f = 0; f < kRacerFieldCount; ++f)
+                    QCOMPARE(rs.valueAt(row, f), fresh.valueAt(row, f));
+        }
+        if (!before.isEmpty())
+            QCOMPARE(rs.displayTextAt(0, 1), QStringLiteral("T3001"));
+    }
 };
 
 QTEST_GUILESS_MAIN(ImportTest)

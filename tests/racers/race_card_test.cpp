@@ -1,6 +1,9 @@
+#include "common/cp932.h"
 #include "common/text_file.h"
 #include "racers/race_card.h"
+#include "support/real_cards.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -10,6 +13,38 @@ QStringList itemsOf(const QString& path)
 {
     const std::optional<QStringList> items = readDelimitedItems(path);
     return items.value_or(QStringList{QStringLiteral("<unreadable>")});
+}
+
+// Every cell of the grid, for comparing two scans whole.
+QStringList allCells(const RaceCardGrid& grid)
+{
+    QStringList cells;
+    for (int race = 0; race <= kCardRaces; ++race)
+        for (int boat = 0; boat <= kCardBoats; ++boat)
+            for (int field = 0; field <= kCardFields; ++field)
+                cells << grid.at(field, boat, race);
+    return cells;
+}
+
+// Scans the bytes as the import does and as the decoded card's items give, from the same marker,
+// and tells where the two differ; empty when they agree.
+QString byteScanDiffers(const QByteArray& card, const QString& venue, const QString& markerBefore)
+{
+    RaceCardGrid byItems;
+    QString itemsMarker = markerBefore;
+    scanRaceCard(splitDelimitedItems(Cp932::decode(card)), venue, byItems, itemsMarker);
+    RaceCardGrid byBytes;
+    QString bytesMarker = markerBefore;
+    scanRaceCard(QByteArrayView(card), venue, byBytes, bytesMarker);
+    if (bytesMarker != itemsMarker)
+        return QStringLiteral("marker %1 instead of %2").arg(bytesMarker, itemsMarker);
+    const QStringList want = allCells(byItems);
+    const QStringList got = allCells(byBytes);
+    for (qsizetype i = 0; i < want.size(); ++i) {
+        if (got[i] != want[i])
+            return QStringLiteral("cell %1 holds \"%2\" instead of \"%3\"").arg(i).arg(got[i], want[i]);
+    }
+    return {};
 }
 
 // The registration numbers of one race, boats 1..6.
@@ -222,6 +257,130 @@ private slots:
         QCOMPARE(grid.at(3, 1, 2), QStringLiteral("ＡＢ①～"));
         // Venue 02's block comes first and is not read.
         QCOMPARE(grid.at(2, 1, 1), QStringLiteral("3001"));
+    }
+
+    // The import scans the card's bytes and decodes only the racer lines and the last item read;
+    // it must give what the scan of the whole decoded card gives, on every kind of byte the card
+    // may hold next to the bytes it tests.
+    void byteScanGivesWhatTheDecodedScanGives_data()
+    {
+        QTest::addColumn<QByteArray>("card");
+        QTest::addColumn<QString>("venue");
+        const auto row = [](const char* name, const QByteArray& card, const QString& venue) {
+            QTest::newRow(name) << card << venue;
+        };
+        const QByteArray line = "1 4402\x89\xB3\x93\xA1\x92\x71\x8E\x6A"
+                                "39FUK55A2 6.01 38.79 5.54 45.83 35 23.38 71 32.43";
+        row("plain block", "STARTB\r\n01BBGN\r\n" + line + "\r\n01BEND\r\nFINALB\r\n", "01");
+        row("block start after blanks after a comma", "x,  01BBGN\n" + line + "\n01BEND\n", "01");
+        row("block start after blanks at the start", "   01BBGN\n" + line + "\n01BEND", "01");
+        row("block start inside an item", "x 01BBGN\n" + line + "\n01BEND\nlast", "01");
+        row("block start after a lead byte",
+            "\x81"
+            "01BBGN\n" +
+                line + "\n01BEND\nlast",
+            "01");
+        row("block start after a whole pair",
+            "\x82\xA0"
+            "01BBGN\n" +
+                line + "\n01BEND\nlast",
+            "01");
+        row("lead byte before each item end", "a\x81,01BBGN\x81\r\n" + line + "\x81\r\n\x9F\n01BEND\x81,\xE0", "01");
+        row("lead byte before a blank", "01BBGN\n1\x81 4401\n\x81 1 4402\n01BEND", "01");
+        row("unassigned pair in a racer line",
+            "01BBGN\n1 4401\x85\x40\x85\x40"
+            "ABCD55\n01BEND",
+            "01");
+        row("control bytes ICU turns round",
+            "01BBGN\n1 \x1A\x1C\x7F"
+            "4401\n\x1A"
+            "01BEND",
+            "01");
+        row("half-width katakana and the bytes past them",
+            "01BBGN\n1 4401\xB1\xB2\xB3\xB4\x80\xA0\xFD\xFE\xFF"
+            "55\n01BEND",
+            "01");
+        row("the card ends in a lead byte", "01BBGN\n" + line + "\n\x88", "01");
+        row("the card ends in a blank after a comma", "01BBGN\n" + line + ", ", "01");
+        row("lone CR, lone LF, LF CR", "01BBGN\r" + line + "\n" + line + "\n\r" + line + "\r\r\n01BEND", "01");
+        row("12BEND ends the block, a later block start starts it again",
+            "01BBGN\n" + line + "\n12BEND\n2 4001\n01BBGN\n3 4002\n01BEND\nFINALB", "01");
+        row("12BEND and no second block", "01BBGN\n" + line + "\n12BEND\n2 4001\nFINALB and more", "01");
+        row("12BEND is the last item", "01BBGN\n" + line + "\n12BEND", "01");
+        row("venue 12 ends at its own end", "12BBGN\n" + line + "\n12BEND\n1 4402\nFINALB", "12");
+        row("not held", "STARTB\n02BBGN\n" + line + "\n02BEND\nFINALB\n", "01");
+        row("not held, last line cut", "STARTB\n02BBGN\n02BEND\nFIN", "01");
+        row("empty card", QByteArray(), "01");
+        row("blanks only", QByteArray("   "), "01");
+        row("line ends only", QByteArray("\r\n\r\n"), "01");
+        row("a full-width venue code is compared as text",
+            "\x82\x4F\x82\x50"
+            "BBGN\n" +
+                line +
+                "\n\x82\x4F\x82\x50"
+                "BEND\n",
+            QStringLiteral("０１"));
+        row("a one-character venue code", "1BBGN\n" + line + "\n1BEND\n", "1");
+        row("a venue code with a comma", "0,BBGN\n" + line + "\n0,BEND\n", "0,");
+        row("a venue code with a blank", " 1BBGN\n" + line + "\n 1BEND\n", " 1");
+        row("no venue code", "BBGN\n" + line + "\nBEND\n", "");
+    }
+    void byteScanGivesWhatTheDecodedScanGives()
+    {
+        QFETCH(QByteArray, card);
+        QFETCH(QString, venue);
+        for (const QString& before : {QString(), QStringLiteral("FINALB")})
+            QCOMPARE(byteScanDiffers(card, venue, before), QString());
+    }
+
+    // The hand-made cards and the real ones, for every venue code and a few that are none.
+    void byteScanOfWholeCards_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const QString& name : QDir(QStringLiteral(TEST_DATA_DIR "/cards")).entryList({"*.txt"}, QDir::Files))
+            QTest::newRow(qPrintable(name)) << card(name);
+        for (const QString& name : {QStringLiteral("B240103.TXT"), QStringLiteral("B240520.TXT")}) {
+            if (hasRealCard(name))
+                QTest::newRow(qPrintable(name)) << realCardPath(name);
+            else
+                qInfo("%s", missingRealCardMessage(name).constData());
+        }
+    }
+    void byteScanOfWholeCards()
+    {
+        QFETCH(QString, path);
+        const QByteArray bytes = readWholeFile(path).value_or(QByteArray());
+        QVERIFY(!bytes.isEmpty());
+        QStringList venues{QStringLiteral("00"), QStringLiteral("25"), QStringLiteral("A1")};
+        for (int v = 1; v <= 24; ++v)
+            venues << QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+        for (const QString& venue : venues)
+            QVERIFY2(byteScanDiffers(bytes, venue, QStringLiteral("x")).isEmpty(), qPrintable(venue));
+    }
+
+    // Cards put together at random from the lines the scan tests and the bytes around them.
+    void byteScanOfRandomCards()
+    {
+        const QList<QByteArray> pieces{
+            "01BBGN", "01BEND",   "12BEND",   "12BBGN",  "FINALB",
+            "1 4401", "6 4406",   "7 4407",   "1\t4401", "1 4402\x89\xB3\x93\xA1 55 6.01 38.79",
+            "\x81",   "\x82\xA0", "\x85\x40", "\x1A",    "\xA0",
+            "\xFF",   " ",        "  ",       ",",       "\r",
+            "\n",     "\r\n",     "x",        "0",       "2 ",
+            "BBGN"};
+        QRandomGenerator random(20240103);
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray card;
+            const int count = random.bounded(1, 40);
+            for (int i = 0; i < count; ++i)
+                card += pieces[random.bounded(int(pieces.size()))];
+            for (const QString& venue : {QStringLiteral("01"), QStringLiteral("12")}) {
+                const QString differs = byteScanDiffers(card, venue, QStringLiteral("before"));
+                QVERIFY2(differs.isEmpty(),
+                         qPrintable(
+                             QStringLiteral("%1 on %2: %3").arg(venue, QString::fromLatin1(card.toHex(' ')), differs)));
+            }
+        }
     }
 };
 
