@@ -13,11 +13,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QThread>
 #include <QtTest>
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -436,6 +439,74 @@ private slots:
         QCOMPARE(integrity(db), QStringLiteral("ok"));
         QCOMPARE(root.read("Nouriyoku.Text"), QByteArray(8960, 's'));
         QVERIFY(!QFileInfo::exists(db + QStringLiteral("-journal")));
+    }
+
+    // Another program holds a write lock when the user clicks YES on Form21 (and, in one case, lets
+    // it go while the deletion waits): the table is whole or empty, never partly deleted, and when
+    // it is whole Form32 tells why. Once the lock is gone, YES empties the table.
+    void deleteAllWhileTableHeld_data()
+    {
+        QTest::addColumn<int>("releaseAfterMs"); // 0: held until the notice shows
+        QTest::newRow("held throughout") << 0;
+        QTest::newRow("released while the deletion waits") << 5000;
+    }
+    void deleteAllWhileTableHeld()
+    {
+        QFETCH(int, releaseAfterMs);
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        const QString db = root.file("Ban.mdb");
+        QVERIFY(execSql(db, QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 44) "
+                                           "INSERT INTO Sensyu (Touban, Namae) SELECT 5000 + x, '他' || x FROM n")));
+        const QStringList whole = racers(db);
+        QCOMPARE(whole.size(), 46);
+        App app(root.path(), platform);
+        Screen* main = walkToMain(app);
+        QVERIFY(main);
+        click(control(main, QStringLiteral("Command2")));
+        Screen* dialog = app.screen(QStringLiteral("Form21"));
+        QVERIFY(dialog && dialog->isVisible());
+
+        // The other program runs in a thread of its own, so that it can let the lock go while the
+        // deletion runs on this one.
+        std::atomic<bool> locked{false};
+        std::atomic<bool> done{false};
+        std::thread holder([&] {
+            OtherProgram other(db);
+            locked = other.exec("BEGIN IMMEDIATE") == SQLITE_OK;
+            if (releaseAfterMs > 0)
+                QThread::msleep(releaseAfterMs);
+            else
+                while (!done)
+                    QThread::msleep(10);
+            other.exec("ROLLBACK");
+        });
+        QTRY_VERIFY(locked);
+        const int beeps = platform.beeps;
+        click(control(dialog, QStringLiteral("Command1")));
+        done = true;
+        holder.join();
+        const QString told = noticeText(app, "Form32");
+        QVERIFY(!dialog->isVisible());
+        const QStringList after = racers(db);
+        QVERIFY2(after == whole || after.isEmpty(), qPrintable(QString::number(after.size())));
+        if (releaseAfterMs == 0)
+            QCOMPARE(after, whole);
+        if (after == whole) {
+            QCOMPARE(told, QStringLiteral("全部削除できませんでした。選手の表は変わっていません。[Ban.mdb]："
+                                          "ほかのプログラムが使っています"));
+            QVERIFY(platform.beeps > beeps);
+            click(control(app.screen(QStringLiteral("Form32")), QStringLiteral("Command2")));
+        } else {
+            QCOMPARE(told, QString());
+        }
+        QCOMPARE(integrity(db), QStringLiteral("ok"));
+
+        click(control(main, QStringLiteral("Command2")));
+        click(control(dialog, QStringLiteral("Command1")));
+        QVERIFY(!app.screen(QStringLiteral("Form32")));
+        QCOMPARE(racers(db), QStringList());
+        QVERIFY(!root.exists("Ban.mdb-journal"));
     }
 };
 
