@@ -348,7 +348,7 @@ void RecordSet::closeConnection()
     }
     m_db = nullptr;
     m_inTransaction = false;
-    m_shapeGood = false;
+    m_goodShapeCookie = -1;
     m_batchDepth = 0;
     m_rows.clear();
     m_rowsRead = false;
@@ -655,8 +655,7 @@ bool RecordSet::storePending()
         QByteArray sql = "INSERT INTO Sensyu (" + columnList();
         for (const QByteArray& name : std::as_const(m_otherColumns.names))
             sql += ", " + quoted(name);
-        sql += ") VALUES (?" +
-               QByteArray(", ?").repeated(kRacerFieldCount + int(m_otherColumns.names.size()) - 1) +
+        sql += ") VALUES (?" + QByteArray(", ?").repeated(kRacerFieldCount + int(m_otherColumns.names.size()) - 1) +
                ") RETURNING Id, " + columnList();
         sqlite3_stmt* prepared = nullptr;
         sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &prepared, nullptr);
@@ -796,7 +795,6 @@ void RecordSet::beginBatch()
     if (m_batchDepth++ > 0 || !m_db)
         return;
     m_batchFailed = false;
-    m_shapeGood = false;
     // No transaction on a file without the table: even an empty one would turn a zero-byte file
     // into a database of one page. A schema that cannot be read leaves the batch inactive too.
     bool present = false;
@@ -816,9 +814,8 @@ int RecordSet::readTableState(bool& present) const
 {
     present = false;
     sqlite3_stmt* raw = nullptr;
-    const int prepared =
-        sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Sensyu' COLLATE NOCASE",
-                           -1, &raw, nullptr);
+    const int prepared = sqlite3_prepare_v2(
+        m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Sensyu' COLLATE NOCASE", -1, &raw, nullptr);
     const Prepared stmt(raw);
     if (prepared != SQLITE_OK)
         return sqlite3_extended_errcode(m_db);
@@ -841,13 +838,26 @@ FailureReason RecordSet::tableFault() const
     return present ? FailureReason::None : FailureReason::NoTable;
 }
 
+// SQLite's schema cookie, which every change of the schema (and a backup into the file) moves on;
+// -1 when it cannot be read.
+int RecordSet::schemaCookie() const
+{
+    sqlite3_stmt* raw = nullptr;
+    sqlite3_prepare_v2(m_db, "PRAGMA schema_version", -1, &raw, nullptr);
+    const Prepared stmt(raw);
+    return raw && sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int(raw, 0) : -1;
+}
+
 bool RecordSet::checkShape()
 {
-    if (m_inTransaction && m_shapeGood)
+    // The whole check reads the table's columns and indexes; a schema that has not changed since
+    // it was found good needs no second look.
+    const int cookie = m_db ? schemaCookie() : -1;
+    if (cookie >= 0 && cookie == m_goodShapeCookie)
         return true;
     const FailureReason fault = sensyuShapeFault(m_db);
     if (fault == FailureReason::None) {
-        m_shapeGood = m_inTransaction;
+        m_goodShapeCookie = cookie;
         return true;
     }
     m_error = QStringLiteral("Sensyu is not of the shape the program works on: ") + reasonText(fault);
@@ -952,7 +962,6 @@ bool RecordSet::commitBatch()
             m_shapeFault = shape;
         }
     }
-    m_shapeGood = false;
     m_batchDepth = 0;
     sendHeldSignals();
     return ok;

@@ -118,8 +118,8 @@ public:
     // then.
     FailureReason tableFault() const;
     // Checks that Sensyu has the shape the program works on (sensyuShapeFault). False when not:
-    // shapeFault() then tells why. Within an active batch the write lock keeps the schema as it
-    // is, so a shape found good holds until the batch ends.
+    // shapeFault() then tells why. A shape found good holds while the schema is unchanged; within
+    // an active batch the write lock keeps it so until the batch ends.
     bool checkShape();
     // The fault that the last failed checkShape found; None after any later failure of another kind.
     FailureReason shapeFault() const { return m_shapeFault; }
@@ -173,6 +173,7 @@ private:
     void setError(const QString& what, int code);
     void setRowGone();
     int readTableState(bool& present) const; // SQLite's result code of the schema read
+    int schemaCookie() const;
     sqlite3_stmt* statement(Query query);
     sqlite3_stmt* updateStatement(unsigned fieldMask);
     void finalizeStatements();
@@ -209,6 +210,6 @@ private:
     int m_errorCode = 0;
     bool m_rowGone = false;
     FailureReason m_shapeFault = FailureReason::None;
-    bool m_shapeGood = false; // the shape was found good under this transaction's write lock
+    int m_goodShapeCookie = -1;  // the schema cookie under which the shape was last found good
     OtherColumns m_otherColumns; // of the pending new row
 };
