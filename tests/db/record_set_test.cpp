@@ -314,11 +314,12 @@ private slots:
     // row without them leaves those columns to their defaults.
     void aNewRowCarriesOtherProgramsColumnsExactly()
     {
-        QVERIFY(execSql(db(), "ALTER TABLE Sensyu ADD COLUMN Note TEXT; "
-                              "ALTER TABLE Sensyu ADD COLUMN Flag INTEGER NOT NULL DEFAULT 7; "
-                              "ALTER TABLE Sensyu ADD COLUMN Raw BLOB; "
-                              "INSERT INTO Sensyu (Touban, Namae, Note, Flag, Raw) VALUES (1111, 'a', ' 0012 ', 3, x'00ff'), "
-                              "(2222, 'b', NULL, 4, NULL)"));
+        QVERIFY(execSql(db(),
+                        "ALTER TABLE Sensyu ADD COLUMN Note TEXT; "
+                        "ALTER TABLE Sensyu ADD COLUMN Flag INTEGER NOT NULL DEFAULT 7; "
+                        "ALTER TABLE Sensyu ADD COLUMN Raw BLOB; "
+                        "INSERT INTO Sensyu (Touban, Namae, Note, Flag, Raw) VALUES (1111, 'a', ' 0012 ', 3, x'00ff'), "
+                        "(2222, 'b', NULL, 4, NULL)"));
         RecordSet rs;
         QVERIFY(rs.open(db()));
         const std::optional<std::vector<RecordSet::OtherColumns>> others = rs.otherColumns();
