@@ -1,5 +1,7 @@
 #include "db/record_set.h"
 
+#include "db/table_shape.h"
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -60,6 +62,39 @@ void bindValue(sqlite3_stmt* stmt, int index, int field, const QVariant& value)
     }
     const QByteArray utf8 = text.toUtf8();
     sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// Binds a value exactly as it was read from a column: the kind of value is kept as it is.
+void bindExact(sqlite3_stmt* stmt, int index, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return;
+    }
+    }
+}
+
+// A column name as an SQL identifier.
+QByteArray quoted(const QByteArray& name)
+{
+    return '"' + QByteArray(name).replace('"', "\"\"") + '"';
 }
 
 QVariant columnValue(sqlite3_stmt* stmt, int column)
@@ -148,13 +183,19 @@ RecordSet::~RecordSet()
 
 void RecordSet::setError(const QString& what)
 {
+    setError(what, m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN);
+}
+
+void RecordSet::setError(const QString& what, int code)
+{
     m_rowGone = false;
+    m_shapeFault = FailureReason::None;
     m_error = what;
-    m_errorCode = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN;
+    m_errorCode = code;
     // Within a batch, only a refused row leaves the other stores standing.
     if (m_inTransaction && (m_errorCode & 0xff) != SQLITE_CONSTRAINT)
         m_batchFailed = true;
-    if (m_db)
+    if (m_db && code != 0)
         m_error += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db));
 }
 
@@ -310,6 +351,7 @@ void RecordSet::closeConnection()
     }
     m_db = nullptr;
     m_inTransaction = false;
+    m_goodShapeCookie = -1;
     m_batchDepth = 0;
     m_rows.clear();
     m_rowsRead = false;
@@ -587,6 +629,7 @@ bool RecordSet::addNew()
     if (!m_db)
         return false;
     m_buffer = Row{};
+    m_otherColumns = {};
     m_bufferTouched = false;
     m_fieldSet.fill(false);
     m_mode = Mode::AddNew;
@@ -610,10 +653,19 @@ bool RecordSet::edit()
     return true;
 }
 
+bool RecordSet::setOtherColumns(OtherColumns columns)
+{
+    if (m_mode != Mode::AddNew || columns.names.size() != qsizetype(columns.values.size()))
+        return false;
+    m_otherColumns = std::move(columns);
+    return true;
+}
+
 void RecordSet::cancelUpdate()
 {
     if (m_mode == Mode::None)
         return;
+    m_otherColumns = {};
     m_mode = Mode::None;
     m_bufferTouched = false;
     notifyCurrent();
@@ -624,9 +676,7 @@ bool RecordSet::store()
     if (m_mode == Mode::None)
         return false;
     if (!m_db) {
-        m_error = QStringLiteral("no database");
-        m_errorCode = 0;
-        m_rowGone = false;
+        setError(QStringLiteral("no database"), 0);
         return false;
     }
     if (batchBroken() || !storePending())
@@ -640,6 +690,7 @@ void RecordSet::setRowGone()
     m_error = QStringLiteral("the row read is no longer in the table, or holds another racer now");
     m_errorCode = 0;
     m_rowGone = true;
+    m_shapeFault = FailureReason::None;
 }
 
 bool RecordSet::storePending()
@@ -657,7 +708,22 @@ bool RecordSet::storePending()
         m_bufferTouched = false;
         return true;
     }
-    sqlite3_stmt* stmt = adding ? statement(Insert) : updateStatement(mask);
+    // A new row that carries other programs' columns has a statement of its own, made for it.
+    Prepared ownInsert;
+    sqlite3_stmt* stmt = nullptr;
+    if (adding && !m_otherColumns.names.isEmpty()) {
+        QByteArray sql = "INSERT INTO Sensyu (" + columnList();
+        for (const QByteArray& name : std::as_const(m_otherColumns.names))
+            sql += ", " + quoted(name);
+        sql += ") VALUES (?" + QByteArray(", ?").repeated(kRacerFieldCount + int(m_otherColumns.names.size()) - 1) +
+               ") RETURNING Id, " + columnList();
+        sqlite3_stmt* prepared = nullptr;
+        sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &prepared, nullptr);
+        ownInsert.reset(prepared);
+        stmt = prepared;
+    } else {
+        stmt = adding ? statement(Insert) : updateStatement(mask);
+    }
     if (!stmt) {
         setError(QStringLiteral("cannot store the row"));
         return false;
@@ -667,6 +733,10 @@ bool RecordSet::storePending()
     for (int f = 0; f < kRacerFieldCount; ++f) {
         if (mask & (1u << f))
             bindValue(stmt, ++index, f, m_buffer.values[size_t(f)]);
+    }
+    if (ownInsert) {
+        for (const QVariant& value : m_otherColumns.values)
+            bindExact(stmt, ++index, value);
     }
     if (!adding) {
         sqlite3_bind_int64(stmt, ++index, m_buffer.id);
@@ -694,6 +764,7 @@ bool RecordSet::storePending()
     }
     m_mode = Mode::None;
     m_bufferTouched = false;
+    m_otherColumns = {};
     if (adding) {
         const int row = rowCount();
         if (inBatch())
@@ -782,30 +853,144 @@ bool RecordSet::seek(float touban)
 
 void RecordSet::beginBatch()
 {
+    if (m_batchDepth++ > 0 || !m_db)
+        return;
+    m_batchFailed = false;
     // No transaction on a file without the table: even an empty one would turn a zero-byte file
-    // into a database of one page.
-    if (m_batchDepth++ == 0 && m_db && hasTable()) {
-        m_batchFailed = false;
-        m_inTransaction = exec("BEGIN IMMEDIATE");
+    // into a database of one page. A schema that cannot be read leaves the batch inactive too.
+    bool present = false;
+    const int rc = readTableState(present);
+    if (rc != SQLITE_OK) {
+        setError(QStringLiteral("cannot read the schema"), rc);
+        return;
     }
+    if (!present) {
+        setError(QStringLiteral("no table Sensyu"), 0);
+        return;
+    }
+    m_inTransaction = exec("BEGIN IMMEDIATE");
 }
 
-bool RecordSet::hasTable() const
+int RecordSet::readTableState(bool& present) const
+{
+    present = false;
+    sqlite3_stmt* raw = nullptr;
+    const int prepared = sqlite3_prepare_v2(
+        m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Sensyu' COLLATE NOCASE", -1, &raw, nullptr);
+    const Prepared stmt(raw);
+    if (prepared != SQLITE_OK)
+        return sqlite3_extended_errcode(m_db);
+    const int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW) {
+        present = true;
+        return SQLITE_OK;
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(m_db);
+}
+
+FailureReason RecordSet::tableFault() const
 {
     if (!m_db)
-        return false;
+        return FailureReason::Missing;
+    bool present = false;
+    const int rc = readTableState(present);
+    if (rc != SQLITE_OK)
+        return reasonFromSqlite(rc);
+    return present ? FailureReason::None : FailureReason::NoTable;
+}
+
+// SQLite's schema cookie, which every change of the schema (and a backup into the file) moves on;
+// -1 when it cannot be read.
+int RecordSet::schemaCookie() const
+{
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Sensyu' COLLATE NOCASE",
-                           -1, &raw, nullptr) != SQLITE_OK)
-        return false;
+    sqlite3_prepare_v2(m_db, "PRAGMA schema_version", -1, &raw, nullptr);
     const Prepared stmt(raw);
-    return sqlite3_step(stmt.get()) == SQLITE_ROW;
+    return raw && sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int(raw, 0) : -1;
+}
+
+bool RecordSet::checkShape()
+{
+    // The whole check reads the table's columns and indexes; a schema that has not changed since
+    // it was found good needs no second look.
+    const int cookie = m_db ? schemaCookie() : -1;
+    if (cookie >= 0 && cookie == m_goodShapeCookie)
+        return true;
+    const FailureReason fault = sensyuShapeFault(m_db);
+    if (fault == FailureReason::None) {
+        m_goodShapeCookie = cookie;
+        return true;
+    }
+    m_error = QStringLiteral("Sensyu is not of the shape the program works on: ") + reasonText(fault);
+    m_errorCode = 0;
+    m_rowGone = false;
+    m_shapeFault = fault;
+    return false;
+}
+
+std::optional<std::vector<RecordSet::OtherColumns>> RecordSet::otherColumns()
+{
+    if (!m_db)
+        return std::nullopt;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT * FROM Sensyu ORDER BY Id", -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        setError(QStringLiteral("cannot read Sensyu"));
+        return std::nullopt;
+    }
+    const Prepared stmt(raw);
+    std::vector<int> columns;
+    QByteArrayList names;
+    int idColumn = -1;
+    for (int c = 0; c < sqlite3_column_count(raw); ++c) {
+        const QByteArray name = sqlite3_column_name(raw, c);
+        if (name.compare("Id", Qt::CaseInsensitive) == 0)
+            idColumn = c;
+        else if (racerFieldIndex(QString::fromUtf8(name)) < 0) {
+            columns.push_back(c);
+            names << name;
+        }
+    }
+    std::vector<OtherColumns> result;
+    if (columns.empty())
+        return result;
+    if (idColumn < 0) {
+        setError(QStringLiteral("Sensyu has no Id"), 0);
+        return std::nullopt;
+    }
+    // The file's rows by Id, matched to the rows held (both in the order of Id).
+    result.resize(m_rows.size(), OtherColumns{names, {}});
+    size_t held = 0;
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(raw, idColumn);
+        while (held < m_rows.size() && m_rows[held].id < id)
+            ++held;
+        if (held == m_rows.size() || m_rows[held].id != id)
+            continue;
+        for (int c : columns)
+            result[held].values.push_back(columnValue(raw, c));
+    }
+    if (rc != SQLITE_DONE) {
+        setError(QStringLiteral("cannot read Sensyu"));
+        return std::nullopt;
+    }
+    for (size_t r = 0; r < result.size(); ++r) {
+        if (result[r].values.size() != columns.size()) {
+            setError(QStringLiteral("a row held is no longer in the file"), 0);
+            return std::nullopt;
+        }
+    }
+    return result;
 }
 
 // A failure other than a refused row, or SQLite's own rollback of the transaction (a full disk),
-// ends the batch: nothing more is stored, and the end undoes what was.
+// ends the batch: nothing more is stored, and the end undoes what was. A batch whose transaction
+// never began stores nothing at all.
 bool RecordSet::batchBroken() const
 {
+    if (inBatch() && !m_inTransaction)
+        return true;
     return m_inTransaction && (m_batchFailed || sqlite3_get_autocommit(m_db));
 }
 
@@ -815,9 +1000,9 @@ bool RecordSet::commitBatch()
         return true;
     if (m_batchDepth > 1) {
         --m_batchDepth;
-        return true;
+        return !batchBroken();
     }
-    bool ok = true;
+    bool ok = m_inTransaction;
     if (m_inTransaction) {
         const bool broken = batchBroken();
         m_inTransaction = false;
@@ -827,11 +1012,15 @@ bool RecordSet::commitBatch()
             ok = false;
             const QString error = m_error;
             const int code = m_errorCode;
+            const bool gone = m_rowGone;
+            const FailureReason shape = m_shapeFault;
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             beginReset();
             readRows();
             m_error = error;
             m_errorCode = code;
+            m_rowGone = gone;
+            m_shapeFault = shape;
         }
     }
     m_batchDepth = 0;

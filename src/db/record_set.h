@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/failure_reason.h"
+
+#include <QByteArrayList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -7,6 +10,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -32,6 +36,12 @@ class RecordSet : public QObject {
     Q_OBJECT
 public:
     enum class Mode { None, Edit, AddNew };
+    // Columns of a row that are none of the program's (neither Id nor a racer field): another
+    // program's own, with their values as the file holds them.
+    struct OtherColumns {
+        QByteArrayList names;
+        std::vector<QVariant> values;
+    };
 
     explicit RecordSet(QObject* parent = nullptr);
     ~RecordSet() override;
@@ -74,6 +84,10 @@ public:
     // current or the name is no field.
     bool setField(QStringView name, const QVariant& value);
     bool addNew(); // drops a pending row and starts a blank new one
+    // Gives the pending new row values for other programs' columns, which its store writes exactly
+    // as given (a blob stays a blob, a text a text). False when no new row is pending. A store, a
+    // cancel and the next addNew drop them.
+    bool setOtherColumns(OtherColumns columns);
     bool edit();
     bool store();
     void cancelUpdate();
@@ -86,14 +100,32 @@ public:
     bool seek(float touban);
     bool noMatch() const { return m_noMatch; }
 
-    // Groups the stores that follow into one transaction; nests.
+    // Groups the stores that follow into one transaction (BEGIN IMMEDIATE, after the busy
+    // timeout); nests. When the transaction cannot begin (another program holds the file, the
+    // schema cannot be read, the file holds no Sensyu) the batch is not active: every store and
+    // delete within it is refused, so that nothing reaches the file row by row, and the failure
+    // is the last error.
     void beginBatch();
+    // Ends the batch. False when its transaction did not begin or did not commit (then what was
+    // stored in it is undone and the rows are read again); the failure stays the last error.
     bool commitBatch();
     // A batch is open and its transaction has begun, so the stores within it can reach the file
     // (false when the file is held by another program or cannot be written).
     bool batchActive() const { return m_batchDepth > 0 && m_inTransaction; }
-    // The file is open and holds the table Sensyu.
-    bool hasTable() const;
+    // Whether the file holds the table Sensyu, as its schema reads now: None when it does,
+    // NoTable when it does not, Missing when no file is open, and the reason of SQLite's failure
+    // when the schema cannot be read (InUse while another program holds the file), never NoTable
+    // then.
+    FailureReason tableFault() const;
+    // Checks that Sensyu has the shape the program works on (sensyuShapeFault). False when not:
+    // shapeFault() then tells why. A shape found good holds while the schema is unchanged; within
+    // an active batch the write lock keeps it so until the batch ends.
+    bool checkShape();
+    // The fault that the last failed checkShape found; None after any later failure of another kind.
+    FailureReason shapeFault() const { return m_shapeFault; }
+    // For every row held, in order, the columns of the file's row that are none of the program's.
+    // Empty when the table has no such column; no result when the rows cannot be read.
+    std::optional<std::vector<OtherColumns>> otherColumns();
 
     QString lastError() const { return m_error; }
     // SQLite's extended result code of the last failure that SQLite reported (SQLITE_BUSY,
@@ -140,7 +172,10 @@ private:
     bool leaveRow(); // stores a pending row before a move
     bool batchBroken() const;
     void setError(const QString& what);
+    void setError(const QString& what, int code);
     void setRowGone();
+    int readTableState(bool& present) const; // SQLite's result code of the schema read
+    int schemaCookie() const;
     sqlite3_stmt* statement(Query query);
     sqlite3_stmt* updateStatement(unsigned fieldMask);
     void finalizeStatements();
@@ -181,4 +216,7 @@ private:
     QString m_error;
     int m_errorCode = 0;
     bool m_rowGone = false;
+    FailureReason m_shapeFault = FailureReason::None;
+    int m_goodShapeCookie = -1;  // the schema cookie under which the shape was last found good
+    OtherColumns m_otherColumns; // of the pending new row
 };

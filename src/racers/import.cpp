@@ -42,9 +42,10 @@ ImportResult importRaceCard(RecordSet& recordSet, const QString& cardPath, const
                             QString& blockMarker, ImportObserver* observer)
 {
     ImportObserver& windows = observer ? *observer : quiet();
-    // One transaction for the whole import; when it cannot begin, the table is left as it is.
+    // One transaction for the whole import; when it cannot begin, or the table is of another
+    // shape (storing into it would lose rows or keep duplicates), the table is left as it is.
     recordSet.beginBatch();
-    const bool writable = recordSet.batchActive();
+    const bool writable = recordSet.batchActive() && recordSet.checkShape();
     if (writable) {
         // Read afresh under the write lock, so that the emptying meets every row of the file.
         recordSet.reread();

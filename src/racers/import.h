@@ -30,7 +30,7 @@ void storeRaceCardEntries(RecordSet& recordSet, const RaceCardGrid& grid);
 // Replaces the table with the venue's racers from the race card: empties the table, reads the
 // venue's block, stores its entries and sorts the table, all in one transaction. When the table
 // cannot be changed (the file is held by another program, read-only, missing, full, or holds no
-// Sensyu) nothing in it is changed and the observer is told why, after the card's own notices. blockMarker is kept from
-// one import to the next, for the not-held test.
+// Sensyu or one of another shape) nothing in it is changed and the observer is told why, after the
+// card's own notices. blockMarker is kept from one import to the next, for the not-held test.
 ImportResult importRaceCard(RecordSet& recordSet, const QString& cardPath, const QString& venueCode,
                             QString& blockMarker, ImportObserver* observer = nullptr);

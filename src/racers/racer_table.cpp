@@ -75,6 +75,8 @@ FailureReason tableFailureReason(const RecordSet& recordSet)
 {
     if (recordSet.rowGone())
         return FailureReason::RowGone;
+    if (recordSet.shapeFault() != FailureReason::None)
+        return recordSet.shapeFault();
     const FailureReason said = reasonFromSqlite(recordSet.lastErrorCode());
     if (!recordSet.isOpen())
         return QFileInfo::exists(recordSet.databasePath()) && said != FailureReason::None ? said
@@ -82,7 +84,9 @@ FailureReason tableFailureReason(const RecordSet& recordSet)
     // A file held by another program cannot show whether it holds the table either.
     if (said == FailureReason::NotADatabase || said == FailureReason::InUse)
         return said;
-    if (!recordSet.hasTable())
-        return FailureReason::NoTable;
+    // No table, or why the schema cannot be read now: a lock is told as in use, never as no table.
+    const FailureReason table = recordSet.tableFault();
+    if (table != FailureReason::None)
+        return table;
     return said == FailureReason::None ? FailureReason::Other : said;
 }

@@ -245,20 +245,108 @@ private slots:
         QCOMPARE(queryRows(db(), "SELECT Touban, Gen FROM Sensyu"), QStringList{"2|NULL"});
     }
 
-    void aFileHeldByAnotherWriterTellsBusy()
+    // Another program holds the file: a write lock, an exclusive lock, or a write whose pages spilled
+    // into the file. The batch does not begin, nothing within it reaches the file (no store or
+    // delete row by row), its end reports the failure, and the reason stays SQLite's busy.
+    void aFileHeldByAnotherProgramEndsTheBatch_data()
     {
+        QTest::addColumn<QByteArray>("hold");
+        QTest::addColumn<FailureReason>("schema"); // what the schema read says meanwhile
+        QTest::newRow("write lock") << QByteArray("BEGIN IMMEDIATE") << FailureReason::None;
+        QTest::newRow("exclusive lock") << QByteArray("BEGIN EXCLUSIVE") << FailureReason::InUse;
+        QTest::newRow("spilled write") << QByteArray("PRAGMA cache_size = 10; BEGIN; "
+                                                     "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n "
+                                                     "WHERE x < 3000) INSERT INTO Sensyu (Touban, Namae) "
+                                                     "SELECT 10000 + x, hex(randomblob(500)) FROM n;")
+                                       << FailureReason::InUse;
+    }
+    void aFileHeldByAnotherProgramEndsTheBatch()
+    {
+        QFETCH(QByteArray, hold);
+        QFETCH(FailureReason, schema);
         RecordSet rs;
         QVERIFY(rs.open(db()));
+        QVERIFY(addRow(rs, "1"));
+        QVERIFY(addRow(rs, "2"));
+        const QStringList before = queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id");
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open(db().toUtf8().constData(), &other), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, hold.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         rs.beginBatch();
         QVERIFY(!rs.batchActive());
-        QCOMPARE(rs.lastErrorCode(), SQLITE_BUSY);
-        QVERIFY(rs.commitBatch());
-        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        QCOMPARE(rs.lastErrorCode() & 0xff, SQLITE_BUSY);
+        QCOMPARE(rs.tableFault(), schema); // never "no table"
+        QVERIFY(rs.moveFirst());
+        QVERIFY(!rs.deleteCurrent());
+        QVERIFY(!addRow(rs, "3"));
+        QVERIFY(!rs.commitBatch());
+        QCOMPARE(rs.lastErrorCode() & 0xff, SQLITE_BUSY);
+        QCOMPARE(rs.rowCount(), 2);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(other);
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
+        // Once the other program is gone the next batch works, nested ones included.
+        rs.beginBatch();
+        rs.beginBatch();
+        QVERIFY(rs.batchActive());
         QVERIFY(addRow(rs, "5"));
+        QVERIFY(rs.commitBatch());
+        QVERIFY(rs.commitBatch());
+        QCOMPARE(queryRows(db(), "SELECT Touban FROM Sensyu ORDER BY Id"), (QStringList{"1", "2", "5"}));
+    }
+
+    // The schema read tells a file without Sensyu from one whose schema cannot be read.
+    void tableFaultTellsNoTableFromInUse()
+    {
+        RecordSet rs;
+        QCOMPARE(rs.tableFault(), FailureReason::Missing);
+        QVERIFY(rs.open(db()));
+        QCOMPARE(rs.tableFault(), FailureReason::None);
+        QVERIFY(execSql(db(), "DROP TABLE Sensyu"));
+        QCOMPARE(rs.tableFault(), FailureReason::NoTable);
+        rs.beginBatch();
+        QVERIFY(!rs.batchActive());
+        QVERIFY(!rs.commitBatch());
+        QCOMPARE(rs.tableFault(), FailureReason::NoTable);
+    }
+
+    // A new row stored with another program's columns holds their values exactly as given; a new
+    // row without them leaves those columns to their defaults.
+    void aNewRowCarriesOtherProgramsColumnsExactly()
+    {
+        QVERIFY(execSql(db(),
+                        "ALTER TABLE Sensyu ADD COLUMN Note TEXT; "
+                        "ALTER TABLE Sensyu ADD COLUMN Flag INTEGER NOT NULL DEFAULT 7; "
+                        "ALTER TABLE Sensyu ADD COLUMN Raw BLOB; "
+                        "INSERT INTO Sensyu (Touban, Namae, Note, Flag, Raw) VALUES (1111, 'a', ' 0012 ', 3, x'00ff'), "
+                        "(2222, 'b', NULL, 4, NULL)"));
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        const std::optional<std::vector<RecordSet::OtherColumns>> others = rs.otherColumns();
+        QVERIFY(others);
+        QCOMPARE(others->size(), size_t(2));
+        QCOMPARE((*others)[0].names, (QByteArrayList{"Note", "Flag", "Raw"}));
+        QCOMPARE((*others)[0].values[0], QVariant(QStringLiteral(" 0012 ")));
+        QCOMPARE((*others)[1].values[1], QVariant(qlonglong(4)));
+
+        QVERIFY(!rs.setOtherColumns((*others)[0])); // no new row pending
+        rs.addNew();
+        rs.setField(u"Touban", "3333");
+        QVERIFY(rs.setOtherColumns((*others)[0]));
+        QVERIFY(rs.store());
+        QVERIFY(addRow(rs, "4444"));
+        QCOMPARE(queryRows(db(), "SELECT Touban, Note, typeof(Note), Flag, typeof(Flag), hex(Raw), typeof(Raw) "
+                                 "FROM Sensyu WHERE Touban > 3000 ORDER BY Id"),
+                 (QStringList{"3333| 0012 |text|3|integer|00FF|blob", "4444|NULL|null|7|integer||null"}));
+        QVERIFY(execSql(db(), "DELETE FROM Sensyu WHERE Touban > 3000"));
+
+        // The shipped table has no column of another program.
+        QVERIFY(root.installDatabase("Plain.mdb"));
+        RecordSet plain;
+        QVERIFY(plain.open(root.file("Plain.mdb")));
+        QVERIFY(addRow(plain, "1"));
+        QVERIFY(plain.otherColumns().has_value());
+        QVERIFY(plain.otherColumns()->empty());
     }
 
     // The statements belong to one connection: a record set opened on another file, or on a

@@ -14,11 +14,14 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTableView>
+#include <QThread>
 #include <QtTest>
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -746,6 +749,171 @@ private slots:
                 QVERIFY(!app->screen(name));
         }
         QCOMPARE(racers(root.file("Ban.mdb")), kOld);
+    }
+
+    // Another program holds a write lock when the user clicks YES on Form21 (and, in one case, lets
+    // it go while the deletion waits): the table is whole or empty, never partly deleted, and when
+    // it is whole Form32 tells why. Once the lock is gone, YES empties the table.
+    void deleteAllWhileTableHeld_data()
+    {
+        QTest::addColumn<int>("releaseAfterMs"); // 0: held until the notice shows
+        QTest::newRow("held throughout") << 0;
+        QTest::newRow("released while the deletion waits") << 5000;
+    }
+    void deleteAllWhileTableHeld()
+    {
+        QFETCH(int, releaseAfterMs);
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        const QString db = root.file("Ban.mdb");
+        QVERIFY(
+            execSql(db, QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 44) "
+                                       "INSERT INTO Sensyu (Touban, Namae) SELECT 5000 + x, '他' || x FROM n")));
+        const QStringList whole = racers(db);
+        QCOMPARE(whole.size(), 46);
+        App app(root.path(), platform);
+        Screen* main = walkToMain(app);
+        QVERIFY(main);
+        click(control(main, QStringLiteral("Command2")));
+        Screen* dialog = app.screen(QStringLiteral("Form21"));
+        QVERIFY(dialog && dialog->isVisible());
+
+        // The other program runs in a thread of its own, so that it can let the lock go while the
+        // deletion runs on this one.
+        std::atomic<bool> locked{false};
+        std::atomic<bool> done{false};
+        std::thread holder([&] {
+            OtherProgram other(db);
+            locked = other.exec("BEGIN IMMEDIATE") == SQLITE_OK;
+            if (releaseAfterMs > 0)
+                QThread::msleep(releaseAfterMs);
+            else
+                while (!done)
+                    QThread::msleep(10);
+            other.exec("ROLLBACK");
+        });
+        QTRY_VERIFY(locked);
+        const int beeps = platform.beeps;
+        click(control(dialog, QStringLiteral("Command1")));
+        done = true;
+        holder.join();
+        const QString told = noticeText(app, "Form32");
+        QVERIFY(!dialog->isVisible());
+        const QStringList after = racers(db);
+        QVERIFY2(after == whole || after.isEmpty(), qPrintable(QString::number(after.size())));
+        if (releaseAfterMs == 0)
+            QCOMPARE(after, whole);
+        if (after == whole) {
+            QCOMPARE(told, QStringLiteral("全部削除できませんでした。選手の表は変わっていません。[Ban.mdb]："
+                                          "ほかのプログラムが使っています"));
+            QVERIFY(platform.beeps > beeps);
+            click(control(app.screen(QStringLiteral("Form32")), QStringLiteral("Command2")));
+        } else {
+            QCOMPARE(told, QString());
+        }
+        QCOMPARE(integrity(db), QStringLiteral("ok"));
+
+        click(control(main, QStringLiteral("Command2")));
+        click(control(dialog, QStringLiteral("Command1")));
+        QVERIFY(!app.screen(QStringLiteral("Form32")));
+        QCOMPARE(racers(db), QStringList());
+        QVERIFY(!root.exists("Ban.mdb-journal"));
+    }
+
+    // Another program holds an exclusive lock, or a write that spilled into the file: the import
+    // and the sort tell that the file is in use (never that it holds no table), and the table is
+    // unchanged.
+    void importAndSortUnderAnExclusiveHold_data()
+    {
+        QTest::addColumn<QByteArray>("hold");
+        QTest::newRow("exclusive lock") << QByteArray("BEGIN EXCLUSIVE");
+        QTest::newRow("spilled write") << QByteArray(kSpill);
+    }
+    void importAndSortUnderAnExclusiveHold()
+    {
+        QFETCH(QByteArray, hold);
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        const QString db = root.file("Ban.mdb");
+        App app(root.path(), platform);
+        Screen* main = walkToMain(app);
+        QVERIFY(main);
+        OtherProgram other(db);
+        QCOMPARE(other.exec(hold.constData()), SQLITE_OK);
+        click(control(main, QStringLiteral("Command1")));
+        settle();
+        QCOMPARE(noticeText(app, "Form32"), QStringLiteral("番組表を取り込めませんでした。選手の表は変わっていません。"
+                                                           "[Ban.mdb]：ほかのプログラムが使っています"));
+        click(control(app.screen(QStringLiteral("Form32")), QStringLiteral("Command2")));
+        click(control(main, QStringLiteral("Command3")));
+        settle();
+        QCOMPARE(noticeText(app, "Form32"), QStringLiteral("並べ替えできませんでした。選手の表は変わっていません。"
+                                                           "[Ban.mdb]：ほかのプログラムが使っています"));
+        QCOMPARE(other.exec("ROLLBACK"), SQLITE_OK);
+        QCOMPARE(racers(db), kOld);
+        QCOMPARE(integrity(db), QStringLiteral("ok"));
+    }
+
+    // A Sensyu with another program's column that every row must fill, or without the uniqueness
+    // of Touban: the import and the sort are refused before anything changes, and say why.
+    void importAndSortOnASensyuOfAnotherShape_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("rows");
+        const QString fields = QStringLiteral("Namae TEXT, WT REAL, Gen REAL, GenP REAL, Kin REAL, KinP REAL, "
+                                              "Touti REAL, ToutiP REAL, Motor REAL, Boat REAL");
+        QTest::newRow("another program's NOT NULL column")
+            << QStringLiteral("CREATE TABLE Sensyu (Id INTEGER PRIMARY KEY AUTOINCREMENT, Touban INTEGER NOT NULL "
+                              "UNIQUE, %1, Owner TEXT NOT NULL)")
+                   .arg(fields)
+            << QStringLiteral("INSERT INTO Sensyu (Touban, Namae, Owner) VALUES (4002, '今日二', 'x'), "
+                              "(4001, '今日一', 'y')");
+        QTest::newRow("Touban not unique")
+            << QStringLiteral("CREATE TABLE Sensyu (Id INTEGER PRIMARY KEY, Touban INTEGER NOT NULL, %1)").arg(fields)
+            << QStringLiteral("INSERT INTO Sensyu (Touban, Namae) VALUES (4002, '今日二'), (4001, '今日一')");
+    }
+    void importAndSortOnASensyuOfAnotherShape()
+    {
+        QFETCH(QString, schema);
+        QFETCH(QString, rows);
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        const QString db = root.file("Ban.mdb");
+        QVERIFY(execSql(db, QStringLiteral("DROP TABLE Sensyu; ") + schema + u';' + rows));
+        const QStringList before = queryRows(db, QStringLiteral("SELECT * FROM Sensyu ORDER BY Id"));
+        App app(root.path(), platform);
+        Screen* main = walkToMain(app);
+        QVERIFY(main);
+        click(control(main, QStringLiteral("Command1")));
+        settle();
+        QCOMPARE(noticeText(app, "Form32"), QStringLiteral("番組表を取り込めませんでした。選手の表は変わっていません。"
+                                                           "[Ban.mdb]：[Sensyu]の表の形が違います"));
+        click(control(app.screen(QStringLiteral("Form32")), QStringLiteral("Command2")));
+        click(control(main, QStringLiteral("Command3")));
+        settle();
+        QCOMPARE(noticeText(app, "Form32"), QStringLiteral("並べ替えできませんでした。選手の表は変わっていません。"
+                                                           "[Ban.mdb]：[Sensyu]の表の形が違います"));
+        QCOMPARE(queryRows(db, QStringLiteral("SELECT * FROM Sensyu ORDER BY Id")), before);
+    }
+
+    // Another program's own nullable column: the sort button moves its values with their rows.
+    void sortKeepsAnotherProgramsColumn()
+    {
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        const QString db = root.file("Ban.mdb");
+        QVERIFY(execSql(db, QStringLiteral("ALTER TABLE Sensyu ADD COLUMN Memo TEXT; "
+                                           "INSERT INTO Sensyu (Touban, Namae, Memo) VALUES (3999, '前', 'メモ'); "
+                                           "UPDATE Sensyu SET Memo = 'm' || Touban WHERE Touban = 4002")));
+        App app(root.path(), platform);
+        Screen* main = walkToMain(app);
+        QVERIFY(main);
+        click(control(main, QStringLiteral("Command3")));
+        settle();
+        QVERIFY(!app.screen(QStringLiteral("Form32")));
+        QCOMPARE(queryRows(db, QStringLiteral("SELECT Touban, Namae, Memo FROM Sensyu ORDER BY Id")),
+                 (QStringList{"3999|前|メモ", "4001|今日一|NULL", "4002|今日二|m4002"}));
+        QCOMPARE(control<QLineEdit>(main, QStringLiteral("txtTouban"))->text(), QStringLiteral("4002"));
     }
 };
 

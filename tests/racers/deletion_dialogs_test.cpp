@@ -1,5 +1,6 @@
 #include "racer_list_fixture.h"
 
+#include "common/screens/notice.h"
 
 #include <QtTest>
 
@@ -34,6 +35,8 @@ private slots:
         rig = std::make_unique<RacerScreensRig>();
         platform = &rig->platform;
         app = &rig->app;
+        app->registerScreen(QStringLiteral("Form32"),
+                            [](App& a) { return new Notice(a, QStringLiteral("Form32"), QString()); });
         main = rig->openMain();
         QVERIFY(main);
     }
@@ -161,6 +164,44 @@ private slots:
         click(control<QPushButton>(s, "Command2"));
         QCOMPARE(stored().size(), 3);
         QVERIFY(!s->isVisible());
+    }
+
+    // YES empties the file's table, also of the racers another program stored after MAIN read it.
+    void yesOnForm21DeletesWhatAnotherProgramAddedToo()
+    {
+        startWith(3);
+        QVERIFY(insertRacer(db(), 4999, QStringLiteral("他")));
+        Screen* s = openDialog("Form21");
+        click(control<QPushButton>(s, "Command1"));
+        QCOMPARE(stored(), QStringList());
+        QVERIFY(main->recordSet.isEof());
+        QVERIFY(!app->screen("Form32"));
+    }
+
+    // Another program holds a write lock: YES deletes no row, hides the dialog and tells why on
+    // Form32, with its beep; MAIN shows the table as it is.
+    void yesOnForm21UnderALockDeletesNothingAndTells()
+    {
+        startWith(46);
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open_v2(db().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        Screen* s = openDialog("Form21");
+        const int beeps = platform->beeps;
+        click(control<QPushButton>(s, "Command1"));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QVERIFY(!s->isVisible());
+        QCOMPARE(stored().size(), 46);
+        Screen* notice = app->screen("Form32");
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(
+            control<QLabel>(notice, "Label1")->text(),
+            QStringLiteral(
+                "全部削除できませんでした。選手の表は変わっていません。[Ban.mdb]：ほかのプログラムが使っています"));
+        QVERIFY(platform->beeps > beeps);
+        QCOMPARE(main->recordSet.rowCount(), 46);
+        QVERIFY(main->recordSet.hasCurrent());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "common/cp932.h"
 #include "db/record_set.h"
 #include "racers/import.h"
+#include "racers/racer_table.h"
 #include "support/real_cards.h"
 #include "support/test_support.h"
 
@@ -19,6 +20,7 @@ public:
     void readingEnded() override { events << "Form3 close"; }
     void sortStarted() override { events << "Form9 open"; }
     void sortEnded() override { events << "Form9 close"; }
+    void tableUnchanged(FailureReason reason) override { events << "unchanged: " + reasonText(reason); }
 };
 
 const QStringList kNormalRun{"Form3 open", "Form3 close", "Form9 open", "Form9 close"};
@@ -46,6 +48,18 @@ bool isAscending(const QStringList& touban)
     }
     return true;
 }
+
+// Sensyu made anew with the given columns after Id (the eleven fields are always there).
+QString sensyuWith(const QString& id, const QString& touban, const QString& extra = QString())
+{
+    return QStringLiteral("DROP TABLE Sensyu; CREATE TABLE Sensyu (%1, Touban %2, Namae TEXT, WT REAL, Gen REAL, "
+                          "GenP REAL, Kin REAL, KinP REAL, Touti REAL, ToutiP REAL, Motor REAL, Boat REAL%3);")
+        .arg(id, touban, extra);
+}
+
+const char* const kSpilledWrite = "PRAGMA cache_size = 10; BEGIN; "
+                                  "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000) "
+                                  "INSERT INTO Sensyu (Touban, Namae) SELECT 10000 + x, hex(randomblob(500)) FROM n;";
 
 } // namespace
 
@@ -453,6 +467,137 @@ private slots:
         }
         if (!before.isEmpty())
             QCOMPARE(rs.displayTextAt(0, 1), QStringLiteral("T3001"));
+    }
+
+
+    // Another program's lock of any kind: the table is as it was, and the reason told is that the
+    // file is in use, never that it holds no table.
+    void aLockIsToldAsInUse_data()
+    {
+        QTest::addColumn<QByteArray>("hold");
+        QTest::newRow("write lock") << QByteArray("BEGIN IMMEDIATE");
+        QTest::newRow("exclusive lock") << QByteArray("BEGIN EXCLUSIVE");
+        QTest::newRow("spilled write") << QByteArray(kSpilledWrite);
+    }
+    void aLockIsToldAsInUse()
+    {
+        QFETCH(QByteArray, hold);
+        QVERIFY(execSql(db(), "INSERT INTO Sensyu (Touban, Namae) VALUES (1234, 'x')"));
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open_v2(db().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, hold.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        QStringList events;
+        QCOMPARE(runImport(handMade("full_venue.txt"), "01", &events), ImportResult::Imported);
+        QCOMPARE(events, kNormalRun + QStringList{"unchanged: ほかのプログラムが使っています"});
+        QCOMPARE(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        QCOMPARE(touban(), QStringList{"1234"});
+    }
+
+    // A Sensyu without the shape the import relies on is refused before anything is changed, with
+    // its shape as the reason; another program's column that a new row may leave empty is no
+    // hindrance.
+    void tableOfAnotherShape_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("another program's NOT NULL column without default")
+            << sensyuWith("Id INTEGER PRIMARY KEY AUTOINCREMENT", "INTEGER NOT NULL UNIQUE", ", Owner TEXT NOT NULL")
+            << true;
+        QTest::newRow("Touban not unique") << sensyuWith("Id INTEGER PRIMARY KEY", "INTEGER NOT NULL") << true;
+        QTest::newRow("Gen as text")
+            << sensyuWith("Id INTEGER PRIMARY KEY", "INTEGER NOT NULL UNIQUE").replace("Gen REAL", "Gen TEXT") << true;
+        QTest::newRow("another program's nullable column")
+            << sensyuWith("Id INTEGER PRIMARY KEY AUTOINCREMENT", "INTEGER NOT NULL UNIQUE", ", Owner TEXT") << false;
+        QTest::newRow("another program's NOT NULL column with a default")
+            << sensyuWith("Id INTEGER PRIMARY KEY", "INTEGER NOT NULL UNIQUE", ", Owner TEXT NOT NULL DEFAULT 'z'")
+            << false;
+    }
+    void tableOfAnotherShape()
+    {
+        QFETCH(QString, schema);
+        QFETCH(bool, refused);
+        QVERIFY(execSql(db(), schema + (schema.contains("Owner") ? "INSERT INTO Sensyu (Touban, Namae, Owner) VALUES "
+                                                                   "(1234, 'x', 'o')"
+                                                                 : "INSERT INTO Sensyu (Touban, Namae) VALUES "
+                                                                   "(1234, 'x')")));
+        const QStringList before = queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id");
+        QStringList events;
+        QCOMPARE(runImport(handMade("full_venue.txt"), "01", &events), ImportResult::Imported);
+        if (refused) {
+            QCOMPARE(events, kNormalRun + QStringList{"unchanged: [Sensyu]の表の形が違います"});
+            QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
+        } else {
+            QCOMPARE(events, kNormalRun);
+            const QStringList t = touban();
+            QCOMPARE(t.size(), 40);
+            QVERIFY(isAscending(t));
+        }
+    }
+
+    // The shape is looked at again once another program has changed the schema since the last import.
+    void aShapeChangedBetweenImportsIsSeen()
+    {
+        QVERIFY(root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), handMade("full_venue.txt")));
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        WindowLog log;
+        QString marker;
+        QCOMPARE(importRaceCard(rs, cardPath(), "01", marker, &log), ImportResult::Imported);
+        QCOMPARE(log.events, kNormalRun);
+        QVERIFY(
+            execSql(db(), "DROP INDEX Touban; ALTER TABLE Sensyu RENAME TO Old; " +
+                              sensyuWith("Id INTEGER PRIMARY KEY", "INTEGER NOT NULL").remove("DROP TABLE Sensyu; ") +
+                              "INSERT INTO Sensyu SELECT * FROM Old; DROP TABLE Old;"));
+        const QStringList before = queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id");
+        QCOMPARE(before.size(), 40);
+        log.events.clear();
+        QCOMPARE(importRaceCard(rs, cardPath(), "01", marker, &log), ImportResult::Imported);
+        QCOMPARE(log.events, kNormalRun + QStringList{"unchanged: [Sensyu]の表の形が違います"});
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
+    }
+
+    // Another data control holds a row pending (an edit, or a delete of the row it shows) while
+    // the import empties the table and fills it anew, also in a table that gives freed Ids again:
+    // the pending store or delete is refused as a gone row and the racer now there is untouched.
+    void aPendingRowOfAnotherControlNeverReachesAnImportedRacer_data()
+    {
+        QTest::addColumn<bool>("autoincrement");
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("shipped table, store") << true << false;
+        QTest::newRow("shipped table, delete") << true << true;
+        QTest::newRow("Ids given again, store") << false << false;
+        QTest::newRow("Ids given again, delete") << false << true;
+    }
+    void aPendingRowOfAnotherControlNeverReachesAnImportedRacer()
+    {
+        QFETCH(bool, autoincrement);
+        QFETCH(bool, deleting);
+        if (!autoincrement)
+            QVERIFY(execSql(db(), sensyuWith("Id INTEGER PRIMARY KEY", "INTEGER NOT NULL UNIQUE") +
+                                      "CREATE INDEX Touban ON Sensyu (Touban);"));
+        QVERIFY(execSql(db(), "INSERT INTO Sensyu (Touban, Namae) VALUES (1111, 'Ａ'), (2222, 'Ｂ')"));
+        RecordSet list;
+        QVERIFY(list.open(db()));
+        QVERIFY(list.moveFirst());
+        const QString heldId = queryRows(db(), "SELECT Id FROM Sensyu WHERE Touban = 1111").value(0);
+        if (!deleting)
+            QVERIFY(list.setField(u"Boat", QStringLiteral("45")));
+
+        QVERIFY(root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), handMade("full_venue.txt")));
+        RecordSet main;
+        QVERIFY(main.open(db()));
+        QString marker;
+        QCOMPARE(importRaceCard(main, cardPath(), "01", marker), ImportResult::Imported);
+        const QStringList imported = queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id");
+        QCOMPARE(imported.size(), 40);
+        if (!autoincrement) // the Id that the other control read now holds an imported racer
+            QCOMPARE(queryRows(db(), "SELECT Touban FROM Sensyu WHERE Id = " + heldId), QStringList{"3001"});
+
+        QVERIFY(!(deleting ? list.deleteCurrent() : list.store()));
+        QVERIFY(list.rowGone());
+        QCOMPARE(tableFailureReason(list), FailureReason::RowGone);
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), imported);
     }
 };
 

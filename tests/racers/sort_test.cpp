@@ -1,9 +1,22 @@
 #include "db/record_set.h"
+#include "racers/racer_table.h"
 #include "racers/sort.h"
 #include "support/test_support.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
+
+namespace {
+
+// Sensyu made anew with the given columns after Id (the eleven fields are always there).
+QString sensyuWith(const QString& id, const QString& touban, const QString& extra = QString())
+{
+    return QStringLiteral("DROP TABLE Sensyu; CREATE TABLE Sensyu (%1, Touban %2, Namae TEXT, WT REAL, Gen REAL, "
+                          "GenP REAL, Kin REAL, KinP REAL, Touti REAL, ToutiP REAL, Motor REAL, Boat REAL%3);")
+        .arg(id, touban, extra);
+}
+
+} // namespace
 
 class SortTest : public QObject {
     Q_OBJECT
@@ -121,6 +134,79 @@ private slots:
         QCOMPARE(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(other);
         QCOMPARE(touban(), (QStringList{"3333", "1111"}));
+    }
+
+    // Another program's lock of any kind: nothing changes, and the reason is that the file is in use.
+    void aLockIsToldAsInUse_data()
+    {
+        QTest::addColumn<QByteArray>("hold");
+        QTest::newRow("exclusive lock") << QByteArray("BEGIN EXCLUSIVE");
+        QTest::newRow("spilled write") << QByteArray("PRAGMA cache_size = 10; BEGIN; "
+                                                     "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n "
+                                                     "WHERE x < 3000) INSERT INTO Sensyu (Touban, Namae) "
+                                                     "SELECT 10000 + x, hex(randomblob(500)) FROM n;");
+    }
+    void aLockIsToldAsInUse()
+    {
+        QFETCH(QByteArray, hold);
+        insert({3333, 1111});
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open_v2(db().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, hold.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        QVERIFY(!sortRacers(rs));
+        QCOMPARE(tableFailureReason(rs), FailureReason::InUse);
+        QCOMPARE(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        QCOMPARE(touban(), (QStringList{"3333", "1111"}));
+    }
+
+    // Columns of other programs go with their rows, their values and kinds as they were; the
+    // program's own fields are rewritten as ever.
+    void otherProgramsColumnsMoveWithTheirRows()
+    {
+        QVERIFY(execSql(db(), "ALTER TABLE Sensyu ADD COLUMN Note TEXT; "
+                              "ALTER TABLE Sensyu ADD COLUMN Flag INTEGER NOT NULL DEFAULT 7; "
+                              "ALTER TABLE Sensyu ADD COLUMN Raw ANY; "
+                              "INSERT INTO Sensyu (Touban, Namae, Gen, Note, Flag, Raw) VALUES "
+                              "(4444, 'd', NULL, 'fourth', 4, x'04'), (1111, 'a', 6.54, ' 01 ', 1, 1.5), "
+                              "(3333, 'c', 2, NULL, 3, 'text')"));
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(sortRacers(rs));
+        QCOMPARE(queryRows(db(), "SELECT Touban, Namae, Gen, Kin, Note, Flag, quote(Raw), typeof(Raw) "
+                                 "FROM Sensyu ORDER BY Id"),
+                 (QStringList{"1111|a|6.54|0.0| 01 |1|1.5|real", "3333|c|2.0|0.0|NULL|3|'text'|text",
+                              "4444|d|0.0|0.0|fourth|4|X'04'|blob"}));
+    }
+
+    // A Sensyu without the shape the sort relies on is left exactly as it was, and the reason is
+    // its shape.
+    void tableOfAnotherShapeIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("another program's NOT NULL column without default")
+            << sensyuWith("Id INTEGER PRIMARY KEY AUTOINCREMENT", "INTEGER NOT NULL UNIQUE", ", Owner TEXT NOT NULL")
+            << "INSERT INTO Sensyu (Touban, Namae, Owner) VALUES (3333, 'c', 'x'), (1111, 'a', 'y')";
+        QTest::newRow("Touban not unique") << sensyuWith("Id INTEGER PRIMARY KEY", "INTEGER NOT NULL")
+                                           << "INSERT INTO Sensyu (Touban, Namae) VALUES (3333, 'c'), (1111, 'a'), "
+                                              "(3333, 'c2')";
+        QTest::newRow("no Id") << sensyuWith("Nr INTEGER PRIMARY KEY", "INTEGER NOT NULL UNIQUE")
+                               << "INSERT INTO Sensyu (Touban, Namae) VALUES (3333, 'c'), (1111, 'a')";
+    }
+    void tableOfAnotherShapeIsLeftAlone()
+    {
+        QFETCH(QString, schema);
+        QFETCH(QString, rows);
+        QVERIFY(execSql(db(), schema + rows));
+        const QStringList before = queryRows(db(), "SELECT * FROM Sensyu ORDER BY rowid");
+        RecordSet rs;
+        rs.open(db());
+        QVERIFY(!sortRacers(rs));
+        QCOMPARE(tableFailureReason(rs), FailureReason::WrongShape);
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY rowid"), before);
     }
 
     void orderKeepsRowsOfEqualKeysInTheirOrder()

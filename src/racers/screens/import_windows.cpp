@@ -78,7 +78,8 @@ void NotHeldNotice::setUp()
 QString tableUnchangedMessage(TableStep step, FailureReason reason)
 {
     const QString what = step == TableStep::Import ? QStringLiteral("番組表を取り込めませんでした。")
-                                                   : QStringLiteral("並べ替えできませんでした。");
+                         : step == TableStep::Sort ? QStringLiteral("並べ替えできませんでした。")
+                                                   : QStringLiteral("全部削除できませんでした。");
     return what + QStringLiteral("選手の表は変わっていません。[Ban.mdb]：") + reasonText(reason);
 }
 

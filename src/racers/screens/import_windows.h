@@ -34,9 +34,9 @@ private:
     QPushButton* m_end;
 };
 
-enum class TableStep { Import, Sort };
+enum class TableStep { Import, Sort, DeleteAll };
 // The text of Form32: what could not be done, that the table is as it was, and why.
 QString tableUnchangedMessage(TableStep step, FailureReason reason);
-// Opens Form32 with its beep after a failed import or sort, and shows the table as the file holds
-// it.
+// Opens Form32 with its beep after a failed import, sort or deletion of every row, and shows the
+// table as the file holds it.
 void tellTableUnchanged(App& app, RecordSet& recordSet, TableStep step, FailureReason reason);

@@ -7,6 +7,7 @@
 #include "common/screens/widgets.h"
 #include "db/record_set.h"
 #include "racers/racer_table.h"
+#include "racers/screens/import_windows.h"
 
 namespace {
 constexpr int kSpace = 32;
@@ -119,17 +120,26 @@ void DeletionDialog::setUp()
 
 void DeletionDialog::confirm()
 {
-    if (RecordSet* main = app().mainRecordSet()) {
+    RecordSet* main = app().mainRecordSet();
+    bool deleted = true;
+    if (main) {
         if (m_kind == Kind::One) {
             // With no row shown nothing is deleted.
             if (main->hasCurrent())
                 main->deleteCurrent();
             main->moveFirst();
         } else {
+            // One transaction: when it cannot begin (another program holds the file) nothing is
+            // deleted, rather than some rows, each after a wait for the lock.
             main->beginBatch();
-            emptyRacerTable(*main);
-            main->commitBatch();
+            if (main->batchActive()) {
+                main->reread(); // under the write lock, so that every row of the file is met
+                emptyRacerTable(*main);
+            }
+            deleted = main->commitBatch();
         }
     }
     app().hide(objectName());
+    if (!deleted)
+        tellTableUnchanged(app(), *main, TableStep::DeleteAll, tableFailureReason(*main));
 }
