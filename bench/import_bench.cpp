@@ -1,6 +1,7 @@
 // The import of the real card's largest venue block, sort included, through the record set on a
 // real database file; and its parts on their own: reading the card, and storing and sorting.
 #include "common/cp932.h"
+#include "common/file_ops.h"
 #include "common/text_file.h"
 #include "db/record_set.h"
 #include "racers/import.h"

@@ -33,17 +33,6 @@ QStringList splitDelimitedItems(const QString& text)
     return items;
 }
 
-std::optional<QByteArray> readWholeFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
-}
-
 std::optional<QStringList> readDelimitedItems(const QString& path)
 {
     const std::optional<QByteArray> bytes = readWholeFile(path);

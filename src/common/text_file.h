@@ -8,9 +8,6 @@
 
 #include <optional>
 
-// The whole content of a file; no result when it cannot be read.
-std::optional<QByteArray> readWholeFile(const QString& path);
-
 // Reads a code page 932 text file as a list of comma-delimited items: blanks that lead an
 // item are skipped, and a comma or the end of a line ends it. No result when the file cannot
 // be read.

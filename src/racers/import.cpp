@@ -1,5 +1,6 @@
 #include "racers/import.h"
 
+#include "common/file_ops.h"
 #include "common/leading_number.h"
 #include "common/text_file.h"
 #include "db/record_set.h"

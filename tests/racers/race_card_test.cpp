@@ -1,4 +1,5 @@
 #include "common/cp932.h"
+#include "common/file_ops.h"
 #include "common/text_file.h"
 #include "racers/race_card.h"
 #include "support/real_cards.h"
