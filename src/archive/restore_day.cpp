@@ -149,6 +149,16 @@ bool takeUndoCopies(const RootFiles& files, WorkRecord& record, FailureReason* r
     return true;
 }
 
+// Backs a database file up into the live Ban.mdb, under both files' locks, so that the live
+// file's other connections see the new pages.
+bool backupIntoLive(const QString& source, const QString& database, FailureReason* reason)
+{
+    const SqliteConnection from(source, SQLITE_OPEN_READONLY);
+    const SqliteConnection live(database, SQLITE_OPEN_READWRITE);
+    const FailureReason why = backupPages(from, live);
+    return why == FailureReason::None || failWith(reason, why);
+}
+
 // Brings the prepared copy into the live Ban.mdb, as the state of the live file allows.
 bool bringInDatabase(const RootFiles& files, const QString& state, FailureReason* reason)
 {
@@ -162,10 +172,7 @@ bool bringInDatabase(const RootFiles& files, const QString& state, FailureReason
     }
     if (state == kDamaged)
         return renameDatabaseOver(files.working, files.database, reason);
-    const SqliteConnection copy(files.working, SQLITE_OPEN_READONLY);
-    const SqliteConnection live(files.database, SQLITE_OPEN_READWRITE);
-    const FailureReason why = backupPages(copy, live);
-    return why == FailureReason::None || failWith(reason, why);
+    return backupIntoLive(files.working, files.database, reason);
 }
 
 // Puts Ban.mdb back as the undo copy holds it. Checked: false when it is not back.
@@ -178,10 +185,7 @@ bool undoDatabase(const RootFiles& files, const QString& state, FailureReason* r
     }
     if (state == kDamaged)
         return copyFileReplacing(files.databaseUndo, files.database, reason);
-    const SqliteConnection undo(files.databaseUndo, SQLITE_OPEN_READONLY);
-    const SqliteConnection live(files.database, SQLITE_OPEN_READWRITE);
-    const FailureReason why = backupPages(undo, live);
-    return why == FailureReason::None || failWith(reason, why);
+    return backupIntoLive(files.databaseUndo, files.database, reason);
 }
 
 bool undoAbility(const RootFiles& files, const QString& state, FailureReason* reason)
