@@ -210,9 +210,16 @@ sqlite3_stmt* RecordSet::statement(Query query)
         sql = "SELECT Id, " + columnList() + " FROM Sensyu ORDER BY Id";
         break;
     case Insert:
+        sql = "INSERT INTO Sensyu (" + columnList() + ") VALUES (?" + QByteArray(", ?").repeated(kRacerFieldCount - 1) +
+              ")";
+        break;
+    case InsertReturning:
         // The stored values come back converted to the column types, so no second query is needed.
         sql = "INSERT INTO Sensyu (" + columnList() + ") VALUES (?" + QByteArray(", ?").repeated(kRacerFieldCount - 1) +
               ") RETURNING Id, " + columnList();
+        break;
+    case SelectByRowid:
+        sql = "SELECT Id, " + columnList() + " FROM Sensyu WHERE _rowid_ = ?";
         break;
     case Delete:
         // The number as read must still be there: a reused Id may now hold another racer.
@@ -609,8 +616,12 @@ QString RecordSet::displayTextAt(int row, int field) const
 
 bool RecordSet::setField(QStringView name, const QVariant& value)
 {
-    const int f = racerFieldIndex(name);
-    if (f < 0)
+    return setFieldAt(racerFieldIndex(name), value);
+}
+
+bool RecordSet::setFieldAt(int f, const QVariant& value)
+{
+    if (f < 0 || f >= kRacerFieldCount)
         return false;
     if (m_mode == Mode::None && !edit())
         return false;
@@ -721,8 +732,10 @@ bool RecordSet::storePending()
         sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &prepared, nullptr);
         ownInsert.reset(prepared);
         stmt = prepared;
+    } else if (adding && plainInsertReadable()) {
+        stmt = statement(Insert);
     } else {
-        stmt = adding ? statement(Insert) : updateStatement(mask);
+        stmt = adding ? statement(InsertReturning) : updateStatement(mask);
     }
     if (!stmt) {
         setError(QStringLiteral("cannot store the row"));
@@ -742,8 +755,19 @@ bool RecordSet::storePending()
         sqlite3_bind_int64(stmt, ++index, m_buffer.id);
         bindValue(stmt, ++index, 0, m_readTouban);
     }
-    // The statement returns the row as the table holds it, converted to its column types.
+    Row stored;
     int rc = sqlite3_step(stmt);
+    if (stmt == m_statements[Insert].get()) {
+        // A plain insert; the row is then read back by its rowid, as the table holds it.
+        if (rc != SQLITE_DONE) {
+            setError(QStringLiteral("the row was refused"));
+            return false;
+        }
+        if (!readInserted(stored))
+            return false;
+        return keepStored(std::move(stored), adding);
+    }
+    // The statement returns the row as the table holds it, converted to its column types.
     if (rc != SQLITE_ROW) {
         if (rc == SQLITE_DONE) {
             setRowGone();
@@ -752,7 +776,6 @@ bool RecordSet::storePending()
         }
         return false;
     }
-    Row stored;
     stored.id = sqlite3_column_int64(stmt, 0);
     readValues(stmt, stored.values);
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -762,6 +785,68 @@ bool RecordSet::storePending()
         setError(QStringLiteral("the row was refused"));
         return false;
     }
+    return keepStored(std::move(stored), adding);
+}
+
+// A plain INSERT is used inside this connection's write transaction on an ordinary rowid table
+// whose rowid no column of its own hides: the new row is then read back by its rowid, which
+// costs less than RETURNING. Anything else (WITHOUT ROWID, a view, a virtual table) uses
+// RETURNING.
+bool RecordSet::plainInsertReadable()
+{
+    if (!m_inTransaction || !m_db || sqlite3_get_autocommit(m_db))
+        return false;
+    if (m_rowidReadable < 0) {
+        m_rowidReadable = 0;
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(m_db,
+                               "SELECT 1 FROM pragma_table_list('Sensyu') WHERE schema = 'main' AND type = 'table' AND "
+                               "NOT wr AND NOT EXISTS (SELECT 1 FROM pragma_table_info('Sensyu') WHERE name = "
+                               "'_rowid_' COLLATE NOCASE)",
+                               -1, &raw, nullptr) == SQLITE_OK) {
+            const Prepared check(raw);
+            if (sqlite3_step(raw) == SQLITE_ROW && statement(SelectByRowid))
+                m_rowidReadable = 1;
+        } else {
+            sqlite3_finalize(raw);
+        }
+    }
+    return m_rowidReadable == 1;
+}
+
+// Reads the row that the last plain INSERT stored. A row that is not there (a trigger took it)
+// is held as it was given, and the rows are read afresh before they are trusted again.
+bool RecordSet::readInserted(Row& stored)
+{
+    const qint64 rowid = sqlite3_last_insert_rowid(m_db);
+    sqlite3_stmt* stmt = statement(SelectByRowid);
+    if (!stmt) {
+        m_readVersion = -1;
+        setError(QStringLiteral("cannot read the stored row"));
+        return false;
+    }
+    StatementUse use(stmt);
+    sqlite3_bind_int64(stmt, 1, rowid);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        stored.id = sqlite3_column_int64(stmt, 0);
+        readValues(stmt, stored.values);
+        return true;
+    }
+    m_readVersion = -1;
+    if (rc != SQLITE_DONE) {
+        setError(QStringLiteral("cannot read the stored row"));
+        return false;
+    }
+    stored.id = rowid;
+    stored.values = m_buffer.values;
+    return true;
+}
+
+// Takes a stored row into the rows held: a new row at the end, becoming current; an edited row
+// in its place.
+bool RecordSet::keepStored(Row stored, bool adding)
+{
     m_mode = Mode::None;
     m_bufferTouched = false;
     m_otherColumns = {};
@@ -833,6 +918,27 @@ bool RecordSet::deleteCurrent()
     return true;
 }
 
+bool RecordSet::deleteAllHeld()
+{
+    if (!m_db || !batchActive() || batchBroken() || isPending() || !rowsAsRead() || dataVersion() != m_readVersion)
+        return false;
+    if (!exec("DELETE FROM Sensyu"))
+        return false;
+    if (sqlite3_changes64(m_db) != sqlite3_int64(m_rows.size())) {
+        // Cannot be while no other connection wrote; the rows held no longer tell the file.
+        m_readVersion = -1;
+        setError(QStringLiteral("the rows deleted are not the rows held"), 0);
+        m_batchFailed = true;
+        return false;
+    }
+    beginReset();
+    m_rows.clear();
+    m_pos = 0;
+    m_currentDeleted = false;
+    notifyCurrent();
+    return true;
+}
+
 bool RecordSet::seek(float touban)
 {
     if (!leaveRow())
@@ -868,6 +974,7 @@ void RecordSet::beginBatch()
         setError(QStringLiteral("no table Sensyu"), 0);
         return;
     }
+    m_rowidReadable = -1;
     m_inTransaction = exec("BEGIN IMMEDIATE");
 }
 

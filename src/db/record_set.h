@@ -83,6 +83,8 @@ public:
     // Sets a field of the current row; begins an edit when none is pending. False when no row is
     // current or the name is no field.
     bool setField(QStringView name, const QVariant& value);
+    // The same by the field's index in record order (0 Touban .. 10 Boat).
+    bool setFieldAt(int field, const QVariant& value);
     bool addNew(); // drops a pending row and starts a blank new one
     // Gives the pending new row values for other programs' columns, which its store writes exactly
     // as given (a blob stays a blob, a text a text). False when no new row is pending. A store, a
@@ -95,6 +97,11 @@ public:
     bool isPending() const { return m_mode != Mode::None; }
 
     bool deleteCurrent();
+    // Deletes every row held in one statement, when the rows held are all the file holds: they
+    // were read in this batch's transaction and no other connection has written since. False,
+    // with nothing deleted, otherwise (then delete them one by one); false too when the delete
+    // fails, with the failure as the last error.
+    bool deleteAllHeld();
 
     // Makes the row whose Touban equals the number (compared as single precision) current.
     bool seek(float touban);
@@ -158,7 +165,7 @@ private:
         void operator()(sqlite3_stmt* stmt) const;
     };
     using Prepared = std::unique_ptr<sqlite3_stmt, Finalizer>;
-    enum Query { SelectAll, Insert, Delete, DataVersion, QueryCount };
+    enum Query { SelectAll, Insert, InsertReturning, SelectByRowid, Delete, DataVersion, QueryCount };
     struct Row {
         qint64 id = 0;
         std::array<QVariant, kRacerFieldCount> values;
@@ -168,6 +175,9 @@ private:
     bool rowsAsRead() const;
     qint64 dataVersion();
     bool storePending();
+    bool plainInsertReadable();
+    bool readInserted(Row& stored);
+    bool keepStored(Row stored, bool adding);
     bool exec(const char* sql);
     bool leaveRow(); // stores a pending row before a move
     bool batchBroken() const;
@@ -218,5 +228,8 @@ private:
     bool m_rowGone = false;
     FailureReason m_shapeFault = FailureReason::None;
     int m_goodShapeCookie = -1;  // the schema cookie under which the shape was last found good
+    // Within the write transaction: whether a new row can be stored by a plain INSERT and read
+    // back by its rowid (Sensyu is an ordinary rowid table): -1 not yet known, 0 no, 1 yes.
+    int m_rowidReadable = -1;
     OtherColumns m_otherColumns; // of the pending new row
 };

@@ -17,9 +17,9 @@ ImportObserver& quiet()
     return none;
 }
 
-// The record fields fed by the card's fields 4..10.
-constexpr std::array<const char16_t*, 7> kNumberFields = {u"WT",     u"Gen",   u"GenP", u"Touti",
-                                                          u"ToutiP", u"Motor", u"Boat"};
+// The record fields fed by the card's fields 4..10 (WT, Gen, GenP, Touti, ToutiP, Motor, Boat),
+// by their place in the record.
+constexpr std::array<int, 7> kNumberFields = {2, 3, 4, 7, 8, 9, 10};
 
 } // namespace
 
@@ -29,10 +29,10 @@ void storeRaceCardEntries(RecordSet& recordSet, const RaceCardGrid& grid)
         for (int boat = 1; boat <= kBoatsPerRace; ++boat) {
             if (!recordSet.addNew())
                 continue;
-            recordSet.setField(u"touban", grid.at(2, boat, race));
-            recordSet.setField(u"Namae", grid.at(3, boat, race));
+            recordSet.setFieldAt(0, grid.at(2, boat, race));
+            recordSet.setFieldAt(1, grid.at(3, boat, race));
             for (size_t i = 0; i < kNumberFields.size(); ++i)
-                recordSet.setField(QStringView(kNumberFields[i]), leadingNumber(grid.at(int(i) + 4, boat, race)));
+                recordSet.setFieldAt(kNumberFields[i], leadingNumber(grid.at(int(i) + 4, boat, race)));
             if (!recordSet.store())
                 recordSet.cancelUpdate();
         }

@@ -11,6 +11,9 @@ void emptyRacerTable(RecordSet& recordSet)
 {
     if (recordSet.isPending())
         recordSet.cancelUpdate();
+    // Rows read afresh under the write lock go in one statement.
+    if (recordSet.deleteAllHeld())
+        return;
     recordSet.moveFirst();
     // Each pass removes a row or fails; a failing delete still moves on, so the loop ends.
     int guard = recordSet.rowCount() + 1;

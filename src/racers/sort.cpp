@@ -51,11 +51,10 @@ void writeRacerTexts(RecordSet& recordSet, const std::vector<RacerTexts>& rows,
         if (!recordSet.addNew())
             continue;
         for (int f = 0; f < kRacerFieldCount; ++f) {
-            const QString& name = racerFieldName(f);
             if (f == 1)
-                recordSet.setField(name, texts[size_t(f)]);
+                recordSet.setFieldAt(f, texts[size_t(f)]);
             else
-                recordSet.setField(name, leadingNumber(texts[size_t(f)]));
+                recordSet.setFieldAt(f, leadingNumber(texts[size_t(f)]));
         }
         if (r < others.size())
             recordSet.setOtherColumns(others[r]);
