@@ -359,6 +359,7 @@ void RecordSet::closeConnection()
     m_db = nullptr;
     m_inTransaction = false;
     m_goodShapeCookie = -1;
+    m_shapeHeld = false;
     m_batchDepth = 0;
     m_rows.clear();
     m_rowsRead = false;
@@ -788,31 +789,31 @@ bool RecordSet::storePending()
     return keepStored(std::move(stored), adding);
 }
 
-// A plain INSERT is used inside this connection's write transaction on an ordinary rowid table
-// whose rowid no column of its own hides: the new row is then read back by its rowid, which
-// costs less than RETURNING. Anything else (WITHOUT ROWID, a view, a virtual table) uses
-// RETURNING.
-bool RecordSet::plainInsertReadable()
+// A plain INSERT is used inside this connection's write transaction, once the shape of Sensyu
+// has been found good in it, on an ordinary rowid table whose rowid no column of its own hides:
+// the new row is then read back by its rowid, which costs less than RETURNING. Anything else
+// (WITHOUT ROWID, a view, a virtual table, a batch that checked no shape) uses RETURNING.
+bool RecordSet::plainInsertReadable() const
 {
-    if (!m_inTransaction || !m_db || sqlite3_get_autocommit(m_db))
-        return false;
-    if (m_rowidReadable < 0) {
-        m_rowidReadable = 0;
-        sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v2(m_db,
-                               "SELECT 1 FROM pragma_table_list('Sensyu') WHERE schema = 'main' AND type = 'table' AND "
-                               "NOT wr AND NOT EXISTS (SELECT 1 FROM pragma_table_info('Sensyu') WHERE name = "
-                               "'_rowid_' COLLATE NOCASE)",
-                               -1, &raw, nullptr) == SQLITE_OK) {
-            const Prepared check(raw);
-            if (sqlite3_step(raw) == SQLITE_ROW && statement(SelectByRowid))
-                m_rowidReadable = 1;
-        } else {
-            sqlite3_finalize(raw);
-        }
-    }
-    return m_rowidReadable == 1;
+    return m_shapeHeld && m_rowidReadable && m_inTransaction && !sqlite3_get_autocommit(m_db);
 }
+
+namespace {
+
+bool isOrdinaryRowidTable(sqlite3* db)
+{
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v2(db,
+                                      "SELECT 1 FROM pragma_table_list('Sensyu') WHERE schema = 'main' AND type = "
+                                      "'table' AND NOT wr AND NOT EXISTS (SELECT 1 FROM pragma_table_info('Sensyu') "
+                                      "WHERE name = '_rowid_' COLLATE NOCASE)",
+                                      -1, &raw, nullptr);
+    const bool found = rc == SQLITE_OK && sqlite3_step(raw) == SQLITE_ROW;
+    sqlite3_finalize(raw);
+    return found;
+}
+
+} // namespace
 
 // Reads the row that the last plain INSERT stored. A row that is not there (a trigger took it)
 // is held as it was given, and the rows are read afresh before they are trusted again.
@@ -974,7 +975,7 @@ void RecordSet::beginBatch()
         setError(QStringLiteral("no table Sensyu"), 0);
         return;
     }
-    m_rowidReadable = -1;
+    m_shapeHeld = false;
     m_inTransaction = exec("BEGIN IMMEDIATE");
 }
 
@@ -1021,11 +1022,15 @@ bool RecordSet::checkShape()
     // The whole check reads the table's columns and indexes; a schema that has not changed since
     // it was found good needs no second look.
     const int cookie = m_db ? schemaCookie() : -1;
-    if (cookie >= 0 && cookie == m_goodShapeCookie)
+    if (cookie >= 0 && cookie == m_goodShapeCookie) {
+        m_shapeHeld = m_shapeHeld || batchActive();
         return true;
+    }
     const FailureReason fault = sensyuShapeFault(m_db);
     if (fault == FailureReason::None) {
         m_goodShapeCookie = cookie;
+        m_rowidReadable = isOrdinaryRowidTable(m_db) && statement(SelectByRowid);
+        m_shapeHeld = batchActive();
         return true;
     }
     m_error = QStringLiteral("Sensyu is not of the shape the program works on: ") + reasonText(fault);
@@ -1131,6 +1136,7 @@ bool RecordSet::commitBatch()
         }
     }
     m_batchDepth = 0;
+    m_shapeHeld = false;
     sendHeldSignals();
     return ok;
 }

@@ -175,7 +175,7 @@ private:
     bool rowsAsRead() const;
     qint64 dataVersion();
     bool storePending();
-    bool plainInsertReadable();
+    bool plainInsertReadable() const;
     bool readInserted(Row& stored);
     bool keepStored(Row stored, bool adding);
     bool exec(const char* sql);
@@ -228,8 +228,10 @@ private:
     bool m_rowGone = false;
     FailureReason m_shapeFault = FailureReason::None;
     int m_goodShapeCookie = -1;  // the schema cookie under which the shape was last found good
-    // Within the write transaction: whether a new row can be stored by a plain INSERT and read
-    // back by its rowid (Sensyu is an ordinary rowid table): -1 not yet known, 0 no, 1 yes.
-    int m_rowidReadable = -1;
+    // Whether a new row can be stored by a plain INSERT and read back by its rowid (Sensyu is an
+    // ordinary rowid table), found with the shape under m_goodShapeCookie.
+    bool m_rowidReadable = false;
+    // The shape was found good inside the write transaction now open, so the schema stays as it was.
+    bool m_shapeHeld = false;
     OtherColumns m_otherColumns; // of the pending new row
 };

@@ -3,8 +3,11 @@
 #include "common/leading_number.h"
 #include "racers/racer_table.h"
 
+#include <QByteArrayView>
+
 #include <algorithm>
-#include <numeric>
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -13,54 +16,59 @@ float toubanKey(const RacerTexts& texts)
     return float(leadingNumber(texts[0]));
 }
 
+// A row as the sort adds it back, with its place among the rows held.
+struct SortedRow {
+    float key = 0;
+    QString name;
+    std::array<double, kRacerFieldCount> numbers{};
+    size_t held = 0;
+};
+
 } // namespace
 
-std::optional<std::vector<RacerTexts>> readRacerTexts(RecordSet& recordSet, std::vector<int>* positions)
+double displayedNumber(const QVariant& value)
 {
-    std::vector<RacerTexts> rows;
-    if (positions)
-        positions->clear();
-    if (!recordSet.moveFirst() && recordSet.isPending())
-        return std::nullopt;
-    while (!recordSet.isEof()) {
-        RacerTexts texts;
-        for (int f = 0; f < kRacerFieldCount; ++f)
-            texts[size_t(f)] = recordSet.displayText(racerFieldName(f));
-        if (leadingNumber(texts[0]) != 0.0) {
-            rows.push_back(std::move(texts));
-            if (positions)
-                positions->push_back(recordSet.position());
-        }
-        if (!recordSet.moveNext() && recordSet.isPending())
-            return std::nullopt;
+    // The displayed text is read back without making it where the number is known to come out
+    // the same: a whole number shown as an integer, or a fraction shown with 15 significant
+    // digits, which to_chars rounds as the display does except at an exact tie (the 16th digit a
+    // 5 and nothing after it), where the two may round apart: that case makes the text.
+    if (!value.isValid() || value.isNull())
+        return 0.0;
+    switch (value.typeId()) {
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d) || std::fabs(d) < 1e-300)
+            break;
+        if (d == std::floor(d) && std::fabs(d) < 1e15)
+            return double(qlonglong(d));
+        char text[32];
+        const auto sixteen = std::to_chars(text, text + sizeof text, d, std::chars_format::scientific, 15);
+        const qsizetype lastDigit = QByteArrayView(text, sixteen.ptr - text).indexOf('e') - 1;
+        if (sixteen.ec != std::errc() || lastDigit < 0 || text[lastDigit] == '5')
+            break;
+        const auto written = std::to_chars(text, text + sizeof text, d, std::chars_format::general, 15);
+        double number = 0.0;
+        if (written.ec == std::errc() && std::from_chars(text, written.ptr, number).ec == std::errc())
+            return number;
+        break;
     }
-    return rows;
+    case QMetaType::LongLong:
+    case QMetaType::Int: {
+        const qlonglong n = value.toLongLong();
+        if (n > -(qlonglong(1) << 53) && n < (qlonglong(1) << 53))
+            return double(n);
+        break;
+    }
+    default:
+        break;
+    }
+    return leadingNumber(RecordSet::displayTextOf(value));
 }
 
 void orderByTouban(std::vector<RacerTexts>& rows)
 {
     std::stable_sort(rows.begin(), rows.end(),
                      [](const RacerTexts& a, const RacerTexts& b) { return toubanKey(a) < toubanKey(b); });
-}
-
-void writeRacerTexts(RecordSet& recordSet, const std::vector<RacerTexts>& rows,
-                     const std::vector<RecordSet::OtherColumns>& others)
-{
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const RacerTexts& texts = rows[r];
-        if (!recordSet.addNew())
-            continue;
-        for (int f = 0; f < kRacerFieldCount; ++f) {
-            if (f == 1)
-                recordSet.setFieldAt(f, texts[size_t(f)]);
-            else
-                recordSet.setFieldAt(f, leadingNumber(texts[size_t(f)]));
-        }
-        if (r < others.size())
-            recordSet.setOtherColumns(others[r]);
-        if (!recordSet.store())
-            recordSet.cancelUpdate();
-    }
 }
 
 bool sortRacers(RecordSet& recordSet)
@@ -82,25 +90,39 @@ bool sortRacers(RecordSet& recordSet)
         recordSet.commitBatch();
         return false;
     }
-    std::vector<int> positions;
-    const std::optional<std::vector<RacerTexts>> rows = readRacerTexts(recordSet, &positions);
+    std::vector<SortedRow> rows;
+    rows.reserve(size_t(recordSet.rowCount()));
+    for (int r = 0; r < recordSet.rowCount(); ++r) {
+        const double touban = displayedNumber(recordSet.valueAt(r, 0));
+        if (touban == 0.0)
+            continue;
+        SortedRow& row = rows.emplace_back();
+        row.key = float(touban);
+        row.held = size_t(r);
+        row.name = RecordSet::displayTextOf(recordSet.valueAt(r, 1));
+        row.numbers[0] = touban;
+        for (int f = 2; f < kRacerFieldCount; ++f)
+            row.numbers[size_t(f)] = displayedNumber(recordSet.valueAt(r, f));
+    }
     // Other programs' columns go with their rows.
     const std::optional<std::vector<RecordSet::OtherColumns>> others = recordSet.otherColumns();
-    if (rows && others) {
-        std::vector<size_t> order(rows->size());
-        std::iota(order.begin(), order.end(), size_t(0));
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return toubanKey((*rows)[a]) < toubanKey((*rows)[b]); });
-        std::vector<RacerTexts> sorted;
-        std::vector<RecordSet::OtherColumns> kept;
-        sorted.reserve(order.size());
-        for (size_t i : order) {
-            sorted.push_back((*rows)[i]);
-            if (!others->empty())
-                kept.push_back((*others)[size_t(positions[i])]);
-        }
+    if (others) {
+        std::stable_sort(rows.begin(), rows.end(), [](const SortedRow& a, const SortedRow& b) { return a.key < b.key; });
         emptyRacerTable(recordSet);
-        writeRacerTexts(recordSet, sorted, kept);
+        for (const SortedRow& row : rows) {
+            if (!recordSet.addNew())
+                continue;
+            for (int f = 0; f < kRacerFieldCount; ++f) {
+                if (f == 1)
+                    recordSet.setFieldAt(f, row.name);
+                else
+                    recordSet.setFieldAt(f, row.numbers[size_t(f)]);
+            }
+            if (!others->empty())
+                recordSet.setOtherColumns((*others)[row.held]);
+            if (!recordSet.store())
+                recordSet.cancelUpdate();
+        }
     }
-    return recordSet.commitBatch() && rows && others;
+    return recordSet.commitBatch() && others;
 }

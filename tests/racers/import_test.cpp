@@ -27,6 +27,17 @@ const QStringList kNormalRun{"Form3 open", "Form3 close", "Form9 open", "Form9 c
 const char* const kAllFields = "SELECT Touban, Namae, WT, Gen, GenP, Kin, KinP, Touti, ToutiP, Motor, Boat "
                                "FROM Sensyu ORDER BY Id";
 
+// What a stored value is: none, a number (integer or real, which the file may give either way),
+// a text or a blob.
+QString kindOf(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("null");
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double)
+        return QStringLiteral("number");
+    return QString::fromLatin1(value.typeName());
+}
+
 QByteArray handMade(const QString& name) { return readFileBytes(QStringLiteral(TEST_DATA_DIR "/cards/") + name); }
 QByteArray realCard(const QString& name) { return readFileBytes(realCardPath(name)); }
 QByteArray cp932(const QString& text) { return Cp932::encode(text).value_or(QByteArray("<unencodable>")); }
@@ -422,6 +433,58 @@ private slots:
         sqlite3_close(other);
         QCOMPARE(touban(), (QStringList{"1234", "5678"}));
     }
+    // Right after the import, before any re-read, the rows held are the file's own, value for
+    // value and kind for kind, on every kind of table the import works on; and emptying a table
+    // with a trigger on its rows deletes them one by one, so that the trigger runs for each.
+    void theRowsHeldAfterTheImportAreTheFilesOwn_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<int>("rows");
+        const QByteArray columns = "Touban INTEGER NOT NULL UNIQUE, Namae TEXT, WT REAL, Gen REAL, GenP REAL, Kin REAL, "
+                                   "KinP REAL, Touti REAL, ToutiP REAL, Motor REAL, Boat REAL";
+        QTest::newRow("the shipped table") << QByteArray() << 40;
+        QTest::newRow("not strict, no autoincrement")
+            << "DROP TABLE Sensyu; CREATE TABLE Sensyu (Id INTEGER PRIMARY KEY, " + columns + ")" << 40;
+        QTest::newRow("a column of its own named _rowid_")
+            << "DROP TABLE Sensyu; CREATE TABLE Sensyu (Id INTEGER PRIMARY KEY, " + columns +
+                   ", _rowid_ INTEGER DEFAULT 1)"
+            << 40;
+        // No rowid and an Id that no new row is given: the table refuses every row.
+        QTest::newRow("without rowid")
+            << "DROP TABLE Sensyu; CREATE TABLE Sensyu (Id INTEGER PRIMARY KEY, " + columns + ") WITHOUT ROWID" << 0;
+        QTest::newRow("a trigger on each deleted row")
+            << QByteArray("CREATE TABLE Gone (Touban); CREATE TRIGGER gone AFTER DELETE ON Sensyu BEGIN "
+                          "INSERT INTO Gone VALUES (old.Touban); END")
+            << 40;
+    }
+    void theRowsHeldAfterTheImportAreTheFilesOwn()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(int, rows);
+        if (!table.isEmpty())
+            QVERIFY(execSql(db(), table.constData()));
+        QVERIFY(root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), handMade("full_venue.txt")));
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QString marker;
+        for (int pass = 0; pass < 2; ++pass) {
+            QCOMPARE(importRaceCard(rs, cardPath(), "01", marker), ImportResult::Imported);
+            RecordSet fresh;
+            QVERIFY(fresh.open(db()));
+            QCOMPARE(fresh.rowCount(), rows);
+            QCOMPARE(rs.rowCount(), fresh.rowCount());
+            for (int row = 0; row < fresh.rowCount(); ++row) {
+                for (int f = 0; f < kRacerFieldCount; ++f) {
+                    QCOMPARE(rs.valueAt(row, f), fresh.valueAt(row, f));
+                    QCOMPARE(kindOf(rs.valueAt(row, f)), kindOf(fresh.valueAt(row, f)));
+                }
+            }
+        }
+        // The first import's sort, the second import and its sort each empty 40 rows.
+        if (table.contains("Gone"))
+            QCOMPARE(queryRows(db(), "SELECT count(*) FROM Gone"), QStringList{"120"});
+    }
+
     // The record set keeps the rows it stored in the import and a re-read reads only what may
     // have changed: it gives the table as a fresh read of the file does, also when another
     // program changed the file after the import, or a trigger changed rows beside the stores.

@@ -1,7 +1,13 @@
 #include "db/record_set.h"
 #include "racers/racer_table.h"
 #include "racers/sort.h"
+#include "common/leading_number.h"
 #include "support/test_support.h"
+
+#include <QRandomGenerator>
+
+#include <cstring>
+#include <limits>
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -14,6 +20,14 @@ QString sensyuWith(const QString& id, const QString& touban, const QString& extr
     return QStringLiteral("DROP TABLE Sensyu; CREATE TABLE Sensyu (%1, Touban %2, Namae TEXT, WT REAL, Gen REAL, "
                           "GenP REAL, Kin REAL, KinP REAL, Touti REAL, ToutiP REAL, Motor REAL, Boat REAL%3);")
         .arg(id, touban, extra);
+}
+
+// A double's bits as hex, so that a comparison tells 0 from -0 and every last bit.
+QString bitsOf(double d)
+{
+    quint64 bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return QString::number(bits, 16);
 }
 
 } // namespace
@@ -207,6 +221,66 @@ private slots:
         QVERIFY(!sortRacers(rs));
         QCOMPARE(tableFailureReason(rs), FailureReason::WrongShape);
         QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY rowid"), before);
+    }
+
+    // The sort writes back each number as the leading number of its displayed text; the shortcut
+    // that skips making the text must give the very same double, sign and last bit included.
+    void displayedNumberIsThatOfTheDisplayedText_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        const double kMin = std::numeric_limits<double>::denorm_min();
+        const QList<QPair<const char*, QVariant>> cases = {
+            {"no value", QVariant()},
+            {"null", QVariant(QMetaType(QMetaType::Double))},
+            {"zero", QVariant(0.0)},
+            {"negative zero", QVariant(-0.0)},
+            {"whole", QVariant(52.0)},
+            {"negative whole", QVariant(-4321.0)},
+            {"rate", QVariant(6.54)},
+            {"sum that shows as 0.3", QVariant(0.1 + 0.2)},
+            {"more digits than shown", QVariant(1.234567890123456789)},
+            {"just under 1e15", QVariant(999999999999999.0)},
+            {"whole at 1e15", QVariant(1e15)},
+            {"large fraction", QVariant(123456789012345.67)},
+            {"tie at the 15th digit, rounded up when shown", QVariant(100000000000000.5)},
+            {"tie at the 15th digit, even below", QVariant(578394795553972.5)},
+            {"large", QVariant(1.5e300)},
+            {"largest", QVariant(std::numeric_limits<double>::max())},
+            {"small", QVariant(1e-5)},
+            {"smallest normal", QVariant(std::numeric_limits<double>::min())},
+            {"subnormal", QVariant(kMin * 12345)},
+            {"smallest subnormal", QVariant(kMin)},
+            {"infinity", QVariant(std::numeric_limits<double>::infinity())},
+            {"negative infinity", QVariant(-std::numeric_limits<double>::infinity())},
+            {"integer", QVariant(qlonglong(4321))},
+            {"negative integer", QVariant(qlonglong(-7))},
+            {"integer past 2^53", QVariant(qlonglong(9007199254740993LL))},
+            {"largest integer", QVariant(std::numeric_limits<qlonglong>::max())},
+            {"text", QVariant(QStringLiteral(" 12abc"))},
+            {"text of no number", QVariant(QStringLiteral("xx"))},
+            {"blob", QVariant(QByteArray("3.5"))},
+        };
+        for (const auto& [name, value] : cases)
+            QTest::newRow(name) << value;
+    }
+    void displayedNumberIsThatOfTheDisplayedText()
+    {
+        QFETCH(QVariant, value);
+        QCOMPARE(bitsOf(displayedNumber(value)), bitsOf(leadingNumber(RecordSet::displayTextOf(value))));
+    }
+    void displayedNumberOfRandomValues()
+    {
+        QRandomGenerator random(15);
+        for (int i = 0; i < 20000; ++i) {
+            const quint64 bits = random.generate64();
+            double any;
+            std::memcpy(&any, &bits, sizeof any);
+            const double rate = double(random.bounded(100000)) / 100.0 + random.generateDouble() * 1e-9;
+            for (const double d : {any, rate, std::trunc(rate)}) {
+                const QVariant value(d);
+                QCOMPARE(bitsOf(displayedNumber(value)), bitsOf(leadingNumber(RecordSet::displayTextOf(value))));
+            }
+        }
     }
 
     void orderKeepsRowsOfEqualKeysInTheirOrder()
