@@ -455,6 +455,11 @@ bool RecordSet::readRows()
     return true;
 }
 
+bool RecordSet::rowsMatchTheFile()
+{
+    return rowsAsRead() && dataVersion() == m_readVersion;
+}
+
 bool RecordSet::reread()
 {
     if (!m_db && !m_path.isEmpty())
@@ -462,7 +467,7 @@ bool RecordSet::reread()
     // Rows that no other connection can have changed since they were read are not read again;
     // the pending row is dropped, the first row becomes current and the views hear of it all
     // the same.
-    if (rowsAsRead() && dataVersion() == m_readVersion) {
+    if (rowsMatchTheFile()) {
         beginReset();
         m_pos = 0;
         m_mode = Mode::None;
@@ -921,7 +926,7 @@ bool RecordSet::deleteCurrent()
 
 bool RecordSet::deleteAllHeld()
 {
-    if (!m_db || !batchActive() || batchBroken() || isPending() || !rowsAsRead() || dataVersion() != m_readVersion)
+    if (!m_db || !batchActive() || batchBroken() || isPending() || !rowsMatchTheFile())
         return false;
     if (!exec("DELETE FROM Sensyu"))
         return false;

@@ -59,6 +59,10 @@ public:
     // The rows held are the table as the last read found it. False when that read failed (or
     // none was made): then holding no rows does not mean that the table is empty.
     bool rowsRead() const { return m_rowsRead; }
+    // The rows held are what a read of the file would give now: they were read in this
+    // connection's write transaction, kept by its own stores, and no other connection has
+    // written since. False whenever that is not known.
+    bool rowsMatchTheFile();
 
     bool moveFirst();
     bool moveNext();

@@ -224,6 +224,37 @@ private slots:
         QVERIFY(!app->screen("Form18"));
     }
 
+    // After the import MAIN holds the rows it stored; shown again, it shows what another program
+    // changed in the file since, and a racer another program deleted is no longer shown.
+    void afterTheImportAnotherProgramsChangesShowOnReturn()
+    {
+        QVERIFY(root->write("ZiZeziZedo/Ban.txt", handMade("full_venue.txt")));
+        Screen* s = openMain();
+        QTest::keyClick(control<QWidget>(s, "Command1"), Qt::Key_Return);
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        settle();
+        const QString last = box(s, "txtTouban")->text();
+        QVERIFY(!last.isEmpty());
+        // Shown again with nothing changed: the same racer, as stored.
+        const QStringList before = boxTexts(s);
+        app->hide("Form2");
+        app->showAgain("Form2");
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        QCOMPARE(boxTexts(s), before);
+        QVERIFY(execSql(db(), QStringLiteral("UPDATE Sensyu SET Gen = 9.99 WHERE Touban = %1").arg(last)));
+        app->hide("Form2");
+        app->showAgain("Form2");
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        QCOMPARE(box(s, "txtTouban")->text(), last);
+        QCOMPARE(box(s, "txtGen")->text(), QStringLiteral("9.99"));
+        QVERIFY(execSql(db(), QStringLiteral("DELETE FROM Sensyu WHERE Touban = %1").arg(last)));
+        app->hide("Form2");
+        app->showAgain("Form2");
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        QVERIFY(box(s, "txtTouban")->text() != last);
+        QCOMPARE(app->mainRecordSet()->rowCount(), 39);
+    }
+
     void importOfARealVenueShowsItsFigures()
     {
         SKIP_WITHOUT_REAL_CARD("B240520.TXT");

@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -261,11 +262,31 @@ bool captionLines(const QString& text, const QFontMetricsF& metrics, qreal width
     return fits;
 }
 
+namespace {
+FittedText fitFromScratch(const QFont& font, const QString& text, const QRect& room, int flags, bool oneEmApart);
+}
+
 FittedText fittedText(const QFont& font, const QString& text, const QRect& room, int flags, bool oneEmApart)
 {
-    FittedText fitted{font, text};
     if (text.isEmpty() || room.isEmpty())
-        return fitted;
+        return FittedText{font, text};
+    // Windows made anew show the same texts in the same places each time: a fit is measured once
+    // for a font, screen resolution, text, room and flags.
+    static QHash<QString, FittedText> fits;
+    const QString key = font.key() + u'|' + QString::number(logicalDpi()) + u'|' + QString::number(room.width()) +
+                        u'x' + QString::number(room.height()) + u'|' + QString::number(flags) +
+                        (oneEmApart ? u'e' : u'-') + text;
+    if (const auto known = fits.constFind(key); known != fits.constEnd())
+        return *known;
+    if (fits.size() >= 4096)
+        fits.clear();
+    return *fits.insert(key, fitFromScratch(font, text, room, flags, oneEmApart));
+}
+
+namespace {
+FittedText fitFromScratch(const QFont& font, const QString& text, const QRect& room, int flags, bool oneEmApart)
+{
+    FittedText fitted{font, text};
     const bool wrap = flags & Qt::TextWordWrap;
     const int drawFlags = flags & ~(Qt::TextWordWrap | Qt::TextWrapAnywhere);
     constexpr double kSmallest = 6;
@@ -285,6 +306,7 @@ FittedText fittedText(const QFont& font, const QString& text, const QRect& room,
         fitted.font.setPointSizeF(std::max(kSmallest, fitted.font.pointSizeF() - 0.75));
     }
 }
+} // namespace
 
 FitLabel::FitLabel(QWidget* parent) : QLabel(parent), m_designFont(font()) {}
 

@@ -489,7 +489,10 @@ void MainRacerScreen::hideEvent(QHideEvent* event)
 void MainRacerScreen::refreshFromTable()
 {
     if (!m_recordSet->isPending()) {
-        rereadKeepingRow(*m_recordSet);
+        // The boxes show the current row as held; when nothing has written to the file since the
+        // rows were read, they show it as stored.
+        if (m_recordSet->position() < 0 || !m_recordSet->rowsMatchTheFile())
+            rereadKeepingRow(*m_recordSet);
         return;
     }
     // A new row has nothing stored to show. An edited row is read again only while the file still
