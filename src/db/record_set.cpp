@@ -323,7 +323,9 @@ bool RecordSet::open(const QString& databasePath)
     m_path = databasePath;
     const QByteArray path = databasePath.toUtf8();
     bool ok = false;
-    if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    // A record set's connection is only ever used by the thread of the screens, so it needs no
+    // mutex of its own around every call.
+    if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         setError(QStringLiteral("cannot open the database"));
         if (m_errorCode == SQLITE_OK)
             m_errorCode = SQLITE_CANTOPEN;

@@ -24,14 +24,30 @@ struct SortedRow {
     size_t held = 0;
 };
 
+// The digits of a number's spelling from its first nonzero digit to the exponent, if any; trailing
+// zeros of a whole number count, so that the count is never too low.
+int significantDigits(const char* begin, const char* end)
+{
+    int digits = 0;
+    for (const char* c = begin; c != end && *c != 'e'; ++c) {
+        if (*c >= '1' && *c <= '9')
+            ++digits;
+        else if (*c == '0' && digits > 0)
+            ++digits;
+    }
+    return digits;
+}
+
 } // namespace
 
 double displayedNumber(const QVariant& value)
 {
     // The displayed text is read back without making it where the number is known to come out
-    // the same: a whole number shown as an integer, or a fraction shown with 15 significant
-    // digits, which to_chars rounds as the display does except at an exact tie (the 16th digit a
-    // 5 and nothing after it), where the two may round apart: that case makes the text.
+    // the same: a whole number shown as an integer; a number whose shortest exact spelling has at
+    // most 15 significant digits, which the display's 15 digits spell alike and so read back as
+    // the number itself; or a fraction shown with 15 significant digits, which to_chars rounds
+    // as the display does except at an exact tie (the 16th digit a 5 and nothing after it), where
+    // the two may round apart: that case makes the text.
     if (!value.isValid() || value.isNull())
         return 0.0;
     switch (value.typeId()) {
@@ -42,6 +58,9 @@ double displayedNumber(const QVariant& value)
         if (d == std::floor(d) && std::fabs(d) < 1e15)
             return double(qlonglong(d));
         char text[32];
+        const auto shortest = std::to_chars(text, text + sizeof text, d);
+        if (shortest.ec == std::errc() && significantDigits(text, shortest.ptr) <= 15)
+            return d;
         const auto sixteen = std::to_chars(text, text + sizeof text, d, std::chars_format::scientific, 15);
         const qsizetype lastDigit = QByteArrayView(text, sixteen.ptr - text).indexOf('e') - 1;
         if (sixteen.ec != std::errc() || lastDigit < 0 || text[lastDigit] == '5')
