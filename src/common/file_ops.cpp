@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -147,13 +148,19 @@ std::optional<QByteArray> readWholeFile(const QString& path, FailureReason* reas
         failWith(reason, reasonFromErrno(errno));
         return std::nullopt;
     }
-    QByteArray bytes;
-    char chunk[1 << 16];
+    // Read straight into one buffer of the file's size, with a byte to spare to see the end at
+    // once; a file that grows meanwhile is read to its end all the same.
+    const std::uintmax_t expected = std::filesystem::file_size(fsPath(path), error);
+    QByteArray bytes(qsizetype(error ? 0 : std::min<std::uintmax_t>(expected, 1u << 30)) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
     for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2);
         errno = 0;
-        const size_t got = std::fread(chunk, 1, sizeof chunk, in.get());
-        bytes.append(chunk, qsizetype(got));
-        if (got < sizeof chunk) {
+        const size_t room = size_t(bytes.size() - filled);
+        const size_t got = std::fread(bytes.data() + filled, 1, room, in.get());
+        filled += qsizetype(got);
+        if (got < room) {
             if (std::ferror(in.get())) {
                 failWith(reason, reasonFromErrno(errno ? errno : EIO));
                 return std::nullopt;
@@ -161,6 +168,7 @@ std::optional<QByteArray> readWholeFile(const QString& path, FailureReason* reas
             break;
         }
     }
+    bytes.truncate(filled);
     return bytes;
 }
 

@@ -113,6 +113,31 @@ private slots:
         QCOMPARE(root.read("c.bin"), QByteArray("keep"));
     }
 
+    // A file is read whole and byte for byte, whatever its size against the sizes it is read in.
+    void readWholeFileGivesEveryByte_data()
+    {
+        QTest::addColumn<int>("size");
+        for (int size : {0, 1, 4095, 65535, 65536, 65537, 209714, 1 << 20})
+            QTest::addRow("%d bytes", size) << size;
+    }
+    void readWholeFileGivesEveryByte()
+    {
+        QFETCH(int, size);
+        TempRoot root;
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char((i * 131 + i / 7) & 0xff);
+        QVERIFY(root.write(QStringLiteral("card.txt"), bytes));
+        FailureReason why = FailureReason::None;
+        const std::optional<QByteArray> read = readWholeFile(root.file(QStringLiteral("card.txt")), &why);
+        QVERIFY(read);
+        QCOMPARE(why, FailureReason::None);
+        QCOMPARE(read->size(), bytes.size());
+        QVERIFY(*read == bytes);
+        QCOMPARE(readWholeFile(root.file(QStringLiteral("none.txt")), &why), std::nullopt);
+        QCOMPARE(why, FailureReason::Missing);
+    }
+
     void venueTableLookups()
     {
         QCOMPARE(venueTable().size(), size_t(24));
