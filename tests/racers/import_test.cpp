@@ -81,6 +81,20 @@ class ImportTest : public QObject {
     QString cardPath() const { return root->file(QStringLiteral("ZiZeziZedo/Ban.txt")); }
     QStringList touban() const { return queryRows(db(), "SELECT Touban FROM Sensyu ORDER BY Id"); }
 
+    // The rows the record set holds are the file's, value for value and kind for kind.
+    void compareWithTheFile(const RecordSet& rs) const
+    {
+        RecordSet fresh;
+        QVERIFY(fresh.open(db()));
+        QCOMPARE(rs.rowCount(), fresh.rowCount());
+        for (int row = 0; row < fresh.rowCount(); ++row) {
+            for (int f = 0; f < kRacerFieldCount; ++f) {
+                QCOMPARE(rs.valueAt(row, f), fresh.valueAt(row, f));
+                QCOMPARE(kindOf(rs.valueAt(row, f)), kindOf(fresh.valueAt(row, f)));
+            }
+        }
+    }
+
     ImportResult runImport(const QByteArray& card, const QString& venue, QStringList* events = nullptr)
     {
         if (!root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), card))
@@ -469,16 +483,10 @@ private slots:
         QString marker;
         for (int pass = 0; pass < 2; ++pass) {
             QCOMPARE(importRaceCard(rs, cardPath(), "01", marker), ImportResult::Imported);
-            RecordSet fresh;
-            QVERIFY(fresh.open(db()));
-            QCOMPARE(fresh.rowCount(), rows);
-            QCOMPARE(rs.rowCount(), fresh.rowCount());
-            for (int row = 0; row < fresh.rowCount(); ++row) {
-                for (int f = 0; f < kRacerFieldCount; ++f) {
-                    QCOMPARE(rs.valueAt(row, f), fresh.valueAt(row, f));
-                    QCOMPARE(kindOf(rs.valueAt(row, f)), kindOf(fresh.valueAt(row, f)));
-                }
-            }
+            QCOMPARE(rs.rowCount(), rows);
+            compareWithTheFile(rs);
+            if (QTest::currentTestFailed())
+                return;
         }
         // The first import's sort, the second import and its sort each empty 40 rows.
         if (table.contains("Gone"))
@@ -521,12 +529,9 @@ private slots:
             rs.moveLast();
             QVERIFY(rs.reread());
             QCOMPARE(rs.position(), 0);
-            RecordSet fresh;
-            QVERIFY(fresh.open(db()));
-            QCOMPARE(rs.rowCount(), fresh.rowCount());
-            for (int row = 0; row < fresh.rowCount(); ++row)
-                for (int f = 0; f < kRacerFieldCount; ++f)
-                    QCOMPARE(rs.valueAt(row, f), fresh.valueAt(row, f));
+            compareWithTheFile(rs);
+            if (QTest::currentTestFailed())
+                return;
         }
         if (!before.isEmpty())
             QCOMPARE(rs.displayTextAt(0, 1), QStringLiteral("T3001"));
