@@ -3,6 +3,7 @@
 #include "common/cp932.h"
 #include "common/text_file.h"
 
+#include <cstring>
 #include <optional>
 
 QString cardColumn(const QString& item, int start, int length)
@@ -95,6 +96,27 @@ bool isItemEnd(char c)
 // page 932 a blank, comma, CR or LF byte is always a character of its own (it is never the
 // second byte of a pair, and an invalid lead byte before it becomes U+FFFD on its own), so the
 // bytes of each item decode to the decoded card's item.
+// Where the needle's bytes first stand in the haystack from the position on; -1 when nowhere. A
+// marker ends in a letter that a card's figures and names seldom hold, so looking for that byte
+// first passes over the rest at memchr's pace.
+qsizetype findBytes(QByteArrayView haystack, QByteArrayView needle, qsizetype from)
+{
+    const qsizetype n = needle.size();
+    if (n == 0 || from < 0 || haystack.size() - from < n)
+        return n == 0 && from >= 0 && from <= haystack.size() ? from : -1;
+    const char* begin = haystack.data();
+    const char* end = begin + haystack.size();
+    const char last = needle[n - 1];
+    for (const char* p = begin + from + n - 1; p < end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, last, size_t(end - p)));
+        if (!p)
+            return -1;
+        if (std::memcmp(p - (n - 1), needle.data(), size_t(n)) == 0)
+            return (p - (n - 1)) - begin;
+    }
+    return -1;
+}
+
 class CardItems {
 public:
     explicit CardItems(QByteArrayView card) : m_card(card) {}
@@ -134,7 +156,7 @@ public:
     qsizetype findItem(QByteArrayView marker) const
     {
         for (qsizetype at = m_pos;; ++at) {
-            at = m_card.indexOf(marker, at);
+            at = findBytes(m_card, marker, at);
             if (at < 0)
                 return -1;
             qsizetype before = at;
