@@ -18,6 +18,29 @@ bool isRacerLine(const QString& item)
     return item.size() >= 2 && item[0] >= u'1' && item[0] <= u'6' && item[1] == u' ';
 }
 
+namespace {
+
+// Puts a racer line of a block into the grid: six lines to a race, the first races the grid holds
+// kept, the others counted and passed over. textOf gives the line's text, only when it is kept.
+template <typename TextOf>
+void placeRacerLine(RaceCardGrid& grid, int& raceNo, int& boatNo, const TextOf& textOf)
+{
+    ++boatNo;
+    if (raceNo <= kCardRaces) {
+        const QString text = textOf();
+        for (int field = 1; field <= kCardColumnFields; ++field) {
+            const CardColumn c = kCardColumns[size_t(field)];
+            grid.set(field, boatNo, raceNo, cardColumn(text, c.start, c.length));
+        }
+    }
+    if (boatNo == kBoatsPerRace) {
+        ++raceNo;
+        boatNo = 0;
+    }
+}
+
+} // namespace
+
 void RaceCardGrid::clear()
 {
     const QString blank(QStringLiteral(" "));
@@ -51,19 +74,8 @@ void scanRaceCard(const QStringList& items, const QString& venueCode, RaceCardGr
                 return;
             line = items[next++];
             blockMarker = line.left(6);
-            if (isRacerLine(line)) {
-                ++boatNo;
-                if (raceNo <= kCardRaces) {
-                    for (int field = 1; field <= kCardColumnFields; ++field) {
-                        const CardColumn c = kCardColumns[size_t(field)];
-                        grid.set(field, boatNo, raceNo, cardColumn(line, c.start, c.length));
-                    }
-                }
-                if (boatNo == kBoatsPerRace) {
-                    ++raceNo;
-                    boatNo = 0;
-                }
-            }
+            if (isRacerLine(line))
+                placeRacerLine(grid, raceNo, boatNo, [&] { return line; });
             if (blockMarker == blockEnd)
                 return;
         }
@@ -218,20 +230,8 @@ void scanRaceCard(QByteArrayView card, const QString& venueCode, RaceCardGrid& g
             }
             line = items.next();
             last = line;
-            if (isRacerLine(line)) {
-                ++boatNo;
-                if (raceNo <= kCardRaces) {
-                    const QString text = decoder.decode(line);
-                    for (int field = 1; field <= kCardColumnFields; ++field) {
-                        const CardColumn c = kCardColumns[size_t(field)];
-                        grid.set(field, boatNo, raceNo, cardColumn(text, c.start, c.length));
-                    }
-                }
-                if (boatNo == kBoatsPerRace) {
-                    ++raceNo;
-                    boatNo = 0;
-                }
-            }
+            if (isRacerLine(line))
+                placeRacerLine(grid, raceNo, boatNo, [&] { return decoder.decode(line); });
             if (line.startsWith(*blockEnd)) {
                 setMarker();
                 return;
