@@ -210,13 +210,12 @@ sqlite3_stmt* RecordSet::statement(Query query)
         sql = "SELECT Id, " + columnList() + " FROM Sensyu ORDER BY Id";
         break;
     case Insert:
+    case InsertReturning:
         sql = "INSERT INTO Sensyu (" + columnList() + ") VALUES (?" + QByteArray(", ?").repeated(kRacerFieldCount - 1) +
               ")";
-        break;
-    case InsertReturning:
         // The stored values come back converted to the column types, so no second query is needed.
-        sql = "INSERT INTO Sensyu (" + columnList() + ") VALUES (?" + QByteArray(", ?").repeated(kRacerFieldCount - 1) +
-              ") RETURNING Id, " + columnList();
+        if (query == InsertReturning)
+            sql += " RETURNING Id, " + columnList();
         break;
     case SelectByRowid:
         sql = "SELECT Id, " + columnList() + " FROM Sensyu WHERE _rowid_ = ?";
@@ -728,6 +727,7 @@ bool RecordSet::storePending()
         return true;
     }
     // A new row that carries other programs' columns has a statement of its own, made for it.
+    const bool plain = adding && m_otherColumns.names.isEmpty() && plainInsertReadable();
     Prepared ownInsert;
     sqlite3_stmt* stmt = nullptr;
     if (adding && !m_otherColumns.names.isEmpty()) {
@@ -740,7 +740,7 @@ bool RecordSet::storePending()
         sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &prepared, nullptr);
         ownInsert.reset(prepared);
         stmt = prepared;
-    } else if (adding && plainInsertReadable()) {
+    } else if (plain) {
         stmt = statement(Insert);
     } else {
         stmt = adding ? statement(InsertReturning) : updateStatement(mask);
@@ -765,7 +765,7 @@ bool RecordSet::storePending()
     }
     Row stored;
     int rc = sqlite3_step(stmt);
-    if (stmt == m_statements[Insert].get()) {
+    if (plain) {
         // A plain insert; the row is then read back by its rowid, as the table holds it.
         if (rc != SQLITE_DONE) {
             setError(QStringLiteral("the row was refused"));
