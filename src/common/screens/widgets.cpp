@@ -263,27 +263,6 @@ bool captionLines(const QString& text, const QFontMetricsF& metrics, qreal width
 }
 
 namespace {
-FittedText fitFromScratch(const QFont& font, const QString& text, const QRect& room, int flags, bool oneEmApart);
-}
-
-FittedText fittedText(const QFont& font, const QString& text, const QRect& room, int flags, bool oneEmApart)
-{
-    if (text.isEmpty() || room.isEmpty())
-        return FittedText{font, text};
-    // Windows made anew show the same texts in the same places each time: a fit is measured once
-    // for a font, screen resolution, text, room and flags.
-    static QHash<QString, FittedText> fits;
-    const QString key = font.key() + u'|' + QString::number(logicalDpi()) + u'|' + QString::number(room.width()) +
-                        u'x' + QString::number(room.height()) + u'|' + QString::number(flags) +
-                        (oneEmApart ? u'e' : u'-') + text;
-    if (const auto known = fits.constFind(key); known != fits.constEnd())
-        return *known;
-    if (fits.size() >= 4096)
-        fits.clear();
-    return *fits.insert(key, fitFromScratch(font, text, room, flags, oneEmApart));
-}
-
-namespace {
 FittedText fitFromScratch(const QFont& font, const QString& text, const QRect& room, int flags, bool oneEmApart)
 {
     FittedText fitted{font, text};
@@ -307,6 +286,23 @@ FittedText fitFromScratch(const QFont& font, const QString& text, const QRect& r
     }
 }
 } // namespace
+
+FittedText fittedText(const QFont& font, const QString& text, const QRect& room, int flags, bool oneEmApart)
+{
+    if (text.isEmpty() || room.isEmpty())
+        return FittedText{font, text};
+    // Windows made anew show the same texts in the same places each time: a fit is measured once
+    // for a font, screen resolution, text, room and flags.
+    static QHash<QString, FittedText> fits;
+    const QString key = font.key() + u'|' + QString::number(logicalDpi()) + u'|' + QString::number(room.width()) +
+                        u'x' + QString::number(room.height()) + u'|' + QString::number(flags) +
+                        (oneEmApart ? u'e' : u'-') + text;
+    if (const auto known = fits.constFind(key); known != fits.constEnd())
+        return *known;
+    if (fits.size() >= 4096)
+        fits.clear();
+    return *fits.insert(key, fitFromScratch(font, text, room, flags, oneEmApart));
+}
 
 FitLabel::FitLabel(QWidget* parent) : QLabel(parent), m_designFont(font()) {}
 
