@@ -6,15 +6,12 @@
 #include <QByteArrayView>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace {
-
-float toubanKey(const RacerTexts& texts)
-{
-    return float(leadingNumber(texts[0]));
-}
 
 // A row as the sort adds it back, with its place among the rows held.
 struct SortedRow {
@@ -82,12 +79,6 @@ double displayedNumber(const QVariant& value)
         break;
     }
     return leadingNumber(RecordSet::displayTextOf(value));
-}
-
-void orderByTouban(std::vector<RacerTexts>& rows)
-{
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const RacerTexts& a, const RacerTexts& b) { return toubanKey(a) < toubanKey(b); });
 }
 
 bool sortRacers(RecordSet& recordSet)

@@ -283,18 +283,15 @@ private slots:
         }
     }
 
+    // The order goes by the registration number as single precision: two numbers that are one
+    // key there keep the order they were stored in.
     void orderKeepsRowsOfEqualKeysInTheirOrder()
     {
-        std::vector<RacerTexts> rows(3);
-        rows[0][0] = "20";
-        rows[0][1] = "a";
-        rows[1][0] = "10";
-        rows[2][0] = "20.0";
-        rows[2][1] = "b";
-        orderByTouban(rows);
-        QCOMPARE(rows[0][0], QStringLiteral("10"));
-        QCOMPARE(rows[1][1], QStringLiteral("a"));
-        QCOMPARE(rows[2][1], QStringLiteral("b"));
+        insert({16777217, 10, 16777216}); // 2^24 + 1 and 2^24 are one single-precision key
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(sortRacers(rs));
+        QCOMPARE(touban(), (QStringList{"10", "16777217", "16777216"}));
     }
 };
 
