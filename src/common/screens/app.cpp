@@ -149,6 +149,14 @@ void App::close(const QString& formName)
     emit screenClosed(formName);
 }
 
+bool App::storeTyped(const QString& formName)
+{
+    if (!isRegistered(formName, "storeTyped"))
+        return true;
+    Screen* s = screen(formName);
+    return !s || s->storeTyped();
+}
+
 void App::disable(const QString& formName)
 {
     if (!isRegistered(formName, "disable"))

@@ -52,6 +52,9 @@ public:
     void hide(const QString& formName);
     // Closes and destroys a screen; the next opening creates it afresh.
     void close(const QString& formName);
+    // Stores what was typed on a loaded screen and not yet stored (Screen::storeTyped). True when
+    // the screen is not loaded or had nothing refused.
+    bool storeTyped(const QString& formName);
     // Disables a loaded screen, which then takes no input.
     void disable(const QString& formName);
     // Shows, raises and activates a window, so that it has the keyboard also without a window manager.

@@ -14,6 +14,10 @@ public:
     // The set-up that runs each time the screen is opened, after it has been shown.
     virtual void setUp() {}
 
+    // Stores what was typed on the screen and not yet stored, before the screen closes or another
+    // screen reads the table it edits. False when that was refused: the screen has told why.
+    virtual bool storeTyped() { return true; }
+
     // Maximised screens fill the available screen area.
     bool isMaximisedScreen() const { return m_maximised; }
 
