@@ -18,6 +18,12 @@ namespace {
 const QString kPresent = QStringLiteral("present");
 const QString kAbsent = QStringLiteral("absent");
 const QString kDamaged = QStringLiteral("damaged");
+// The record's proofs: of the undo copies, and of the files the restore brings in.
+const QString kDatabaseUndoProof = QStringLiteral("Ban.mdb-undo");
+const QString kAbilityUndoProof = QStringLiteral("Nouriyoku.Text-undo");
+const QString kDatabaseInProof = QStringLiteral("Ban.mdb-in");
+const QString kAbilityInProof = QStringLiteral("Nouriyoku.Text-in");
+constexpr qint64 kFileLimit = qint64(1) << 30;
 
 RestoreOutcome failed(FailureReason* out, RestoreOutcome outcome, FailureReason reason)
 {
@@ -37,17 +43,17 @@ struct RootFiles {
 
     void removeWorking() const
     {
-        QFile::remove(working);
+        removeOwnFile(working);
         removeSideFiles(working);
     }
     // The end of a restore, done or undone: the record first, then the copies it names.
     void finish() const
     {
-        QFile::remove(record);
+        removeWorkRecord(record);
         removeWorking();
-        // The snapshot's own temporary file too, where a crash stopped it.
+        // The temporary file of an older snapshot too, where a crash stopped it.
         for (const QString& f : {databaseUndo, abilityUndo, databaseUndo + QStringLiteral("-saving")}) {
-            QFile::remove(f);
+            removeOwnFile(f);
             removeSideFiles(f);
         }
     }
@@ -62,6 +68,7 @@ bool sameFile(const QString& a, const QString& b)
 // A saved day checked and copied into the data root, ready to be brought in.
 struct ReadyDay {
     QByteArray ability;
+    QByteArray database; // the bytes of the working copy
 };
 
 // Checks the day folder and prepares its copy in files.working. Outcome Restored when ready.
@@ -94,7 +101,7 @@ RestoreOutcome prepareDay(const Paths& paths, const QString& source, const RootF
     }
     FailureReason why = FailureReason::None;
     const std::optional<QByteArray> ability = readWholeFile(savedAbility, &why);
-    const std::optional<QByteArray> copied = readWholeFile(files.working, &why);
+    const std::optional<QByteArray> copied = readOwnFile(files.working, kFileLimit, &why);
     if (!ability || !copied) {
         files.removeWorking();
         return failed(reason, RestoreOutcome::CopyFailed, why);
@@ -104,6 +111,7 @@ RestoreOutcome prepareDay(const Paths& paths, const QString& source, const RootF
         return failed(reason, RestoreOutcome::NotOneDay, FailureReason::None);
     }
     day.ability = *ability;
+    day.database = *copied;
     return RestoreOutcome::Restored;
 }
 
@@ -123,39 +131,103 @@ QString databaseState(const QString& database)
     return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT ? kDamaged : kPresent;
 }
 
-// Copies of the current files, taken before anything changes, so that the restore can be undone
-// also after a crash. A copy already there belongs to a restore that was not undone: it is kept,
-// since it still holds the files as they were before that one.
-bool takeUndoCopies(const RootFiles& files, WorkRecord& record, FailureReason* reason)
+// What a record of a restore says, checked against the files: the states of the live files before
+// the restore, the undo copies that hold them (read back, matching their proofs), and the proofs
+// of what the restore brings in. None when the record does not hold.
+struct CheckedRecord {
+    QString database, ability;
+    QByteArray databaseUndo, abilityUndo;
+};
+
+std::optional<CheckedRecord> checkRecord(const RootFiles& files, const WorkRecord& record)
 {
-    if (const std::optional<WorkRecord> earlier = readWorkRecord(files.record)) {
-        record.insert(QStringLiteral("database"), earlier->value(QStringLiteral("database")));
-        record.insert(QStringLiteral("ability"), earlier->value(QStringLiteral("ability")));
-        return true;
+    CheckedRecord checked{record.value(QStringLiteral("database")), record.value(QStringLiteral("ability")), {}, {}};
+    if ((checked.database != kPresent && checked.database != kAbsent && checked.database != kDamaged) ||
+        (checked.ability != kPresent && checked.ability != kAbsent) ||
+        !isFileProof(record.value(kDatabaseInProof)) || !isFileProof(record.value(kAbilityInProof)))
+        return std::nullopt;
+    if (checked.database != kAbsent) {
+        const std::optional<QByteArray> copy = provenFile(files.databaseUndo, record.value(kDatabaseUndoProof));
+        if (!copy)
+            return std::nullopt;
+        checked.databaseUndo = *copy;
     }
+    if (checked.ability != kAbsent) {
+        const std::optional<QByteArray> copy = provenFile(files.abilityUndo, record.value(kAbilityUndoProof));
+        if (!copy)
+            return std::nullopt;
+        checked.abilityUndo = *copy;
+    }
+    return checked;
+}
+
+// A live file that was not there before the restore is removed only when it holds what the
+// restore brought in. Whether that holds: the file is absent, or a plain file of the proven bytes.
+bool broughtInOrAbsent(const QString& live, const QString& proof)
+{
+    // The restore renames its copy into place: what it brought in is a plain file, never a link.
+    return entryKind(live) == EntryKind::None || matchesProof(live, proof);
+}
+
+// Whether the undo may run on the live files as they are: a file that was absent before the
+// restore must be absent still or hold what the restore brought in.
+bool undoHolds(const RootFiles& files, const WorkRecord& record, const CheckedRecord& checked)
+{
+    return (checked.database != kAbsent || broughtInOrAbsent(files.database, record.value(kDatabaseInProof))) &&
+           (checked.ability != kAbsent || broughtInOrAbsent(files.ability, record.value(kAbilityInProof)));
+}
+
+// Copies of the current files, taken before anything changes, so that the restore can be undone
+// also after a crash, and the record that proves them, written after them. A record already there
+// belongs to a restore that was not undone: its copies are kept, since they still hold the files
+// as they were before that one.
+bool takeUndoCopies(const RootFiles& files, const ReadyDay& day, WorkRecord& record, FailureReason* reason)
+{
+    record.insert(kDatabaseInProof, fileProof(day.database));
+    record.insert(kAbilityInProof, fileProof(day.ability));
+    WorkRecord earlier;
+    if (readWorkRecord(files.record, &earlier) == RecordState::Read && checkRecord(files, earlier)) {
+        for (const QString& key : {QStringLiteral("database"), QStringLiteral("ability"), kDatabaseUndoProof,
+                                   kAbilityUndoProof})
+            if (earlier.contains(key))
+                record.insert(key, earlier.value(key));
+        return writeWorkRecord(files.record, record, reason);
+    }
+    if (entryKind(files.record) != EntryKind::None)
+        setRecordAside(files.record);
     const QString state = databaseState(files.database);
     record.insert(QStringLiteral("database"), state);
-    if (state == kPresent) {
-        FailureReason why = FailureReason::None;
-        if (!snapshotDatabase(files.database, files.databaseUndo, &why))
+    std::optional<QByteArray> databaseCopy;
+    FailureReason why = FailureReason::None;
+    if (state == kPresent)
+        databaseCopy = snapshotBytes(files.database, &why);
+    else if (state == kDamaged)
+        databaseCopy = readWholeFile(files.database, &why);
+    if (state != kAbsent) {
+        if (!databaseCopy || !writeOwnFile(files.databaseUndo, *databaseCopy, &why))
             return failWith(reason, why);
-    } else if (state == kDamaged && !copyFileReplacing(files.database, files.databaseUndo, reason)) {
-        return false;
+        record.insert(kDatabaseUndoProof, fileProof(*databaseCopy));
     }
     const bool abilityThere = QFileInfo::exists(files.ability);
     record.insert(QStringLiteral("ability"), abilityThere ? kPresent : kAbsent);
-    if (abilityThere && !copyFileReplacing(files.ability, files.abilityUndo, reason))
-        return false;
-    return true;
+    if (abilityThere) {
+        const std::optional<QByteArray> abilityCopy = readWholeFile(files.ability, &why);
+        if (!abilityCopy || !writeOwnFile(files.abilityUndo, *abilityCopy, &why))
+            return failWith(reason, why);
+        record.insert(kAbilityUndoProof, fileProof(*abilityCopy));
+    }
+    return writeWorkRecord(files.record, record, reason);
 }
 
 // Backs a database file up into the live Ban.mdb, under both files' locks, so that the live
 // file's other connections see the new pages.
 bool backupIntoLive(const QString& source, const QString& database, FailureReason* reason)
 {
-    const SqliteConnection from(source, SQLITE_OPEN_READONLY);
-    const SqliteConnection live(database, SQLITE_OPEN_READWRITE);
-    const FailureReason why = backupPages(from, live);
+    const SqliteConnection from(source, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW);
+    SqliteConnection live(database, SQLITE_OPEN_READWRITE);
+    FailureReason why = backupPages(from, live);
+    if (why == FailureReason::None)
+        why = live.close();
     return why == FailureReason::None || failWith(reason, why);
 }
 
@@ -168,52 +240,60 @@ bool bringInDatabase(const RootFiles& files, const QString& state, FailureReason
         if (!QFile::rename(files.working, files.database))
             return failWith(reason,
                             QFileInfo::exists(files.database) ? FailureReason::InUse : FailureReason::NoPermission);
-        return true;
+        errno = 0;
+        return syncFolder(QFileInfo(files.database).absolutePath()) ||
+               failWith(reason, reasonFromErrno(errno ? errno : EIO));
     }
     if (state == kDamaged)
         return renameDatabaseOver(files.working, files.database, reason);
     return backupIntoLive(files.working, files.database, reason);
 }
 
-// Puts Ban.mdb back as the undo copy holds it. Checked: false when it is not back.
-bool undoDatabase(const RootFiles& files, const QString& state, FailureReason* reason)
+// Puts Ban.mdb back as the checked undo copy holds it. Checked: false when it is not back. A
+// database that was not there goes only when it is the one the restore brought in.
+bool undoDatabase(const RootFiles& files, const WorkRecord& record, const CheckedRecord& checked,
+                  FailureReason* reason)
 {
-    if (state == kAbsent) {
+    if (checked.database == kAbsent) {
+        if (!broughtInOrAbsent(files.database, record.value(kDatabaseInProof)))
+            return failWith(reason, FailureReason::Other);
         QFile::remove(files.database);
         removeSideFiles(files.database);
+        syncFolder(QFileInfo(files.database).absolutePath());
         return !QFileInfo::exists(files.database) || failWith(reason, FailureReason::InUse);
     }
-    if (state == kDamaged)
-        return copyFileReplacing(files.databaseUndo, files.database, reason);
+    if (checked.database == kDamaged)
+        return replaceFile(files.database, checked.databaseUndo, reason);
     return backupIntoLive(files.databaseUndo, files.database, reason);
 }
 
-bool undoAbility(const RootFiles& files, const QString& state, FailureReason* reason)
+bool undoAbility(const RootFiles& files, const WorkRecord& record, const CheckedRecord& checked,
+                 FailureReason* reason)
 {
-    if (state == kAbsent)
+    if (checked.ability == kAbsent) {
+        if (!broughtInOrAbsent(files.ability, record.value(kAbilityInProof)))
+            return failWith(reason, FailureReason::Other);
         return (!QFileInfo::exists(files.ability) || QFile::remove(files.ability)) ||
                failWith(reason, FailureReason::NoPermission);
+    }
     // A file that holds its old bytes still (the restore stopped before it) is left alone.
-    const std::optional<QByteArray> old = readWholeFile(files.abilityUndo, reason);
-    if (!old)
-        return false;
-    if (readWholeFile(files.ability) == old)
+    if (readWholeFile(files.ability) == checked.abilityUndo)
         return true;
-    return replaceFile(files.ability, *old, reason);
+    return replaceFile(files.ability, checked.abilityUndo, reason);
 }
 
 // The changes of a restore, from the first to the last: Ban.mdb, then Nouriyoku.Text. On a
 // failure, undoing puts Ban.mdb back and ends the restore; without it everything is left for the
 // caller to undo, the record included.
-RestoreOutcome bringIn(const RootFiles& files, const WorkRecord& record, const ReadyDay& day,
-                       const std::function<void()>& run, bool undoing, FailureReason* reason)
+RestoreOutcome bringIn(const RootFiles& files, const WorkRecord& record, const CheckedRecord& checked,
+                       const ReadyDay& day, const std::function<void()>& run, bool undoing, FailureReason* reason)
 {
-    const QString state = record.value(QStringLiteral("database"));
+    const QString state = checked.database;
     FailureReason why = FailureReason::None;
     const auto undone = [&](FailureReason cause) {
         if (!undoing)
             return failed(reason, RestoreOutcome::CopyFailed, cause);
-        if (!undoDatabase(files, state, nullptr)) {
+        if (!undoDatabase(files, record, checked, nullptr)) {
             files.removeWorking();
             return failed(reason, RestoreOutcome::UndoFailed, cause);
         }
@@ -238,7 +318,8 @@ RestoreOutcome bringIn(const RootFiles& files, const WorkRecord& record, const R
     return RestoreOutcome::Restored;
 }
 
-// Taijiyuu.Text and Touban.Text, when the day folder holds them; a failure is passed over.
+// Taijiyuu.Text and Touban.Text, when the day folder holds them; a failure is passed over. The
+// live files are the user's: a link there is followed, as for Nouriyoku.Text.
 void restoreExtras(const QDir& sourceDir, const Paths& paths, const std::function<void()>& run)
 {
     run();
@@ -269,38 +350,52 @@ RestoreOutcome restoreDay(const Paths& paths, const QString& sourceFolder, const
     run();
     WorkRecord record{{QStringLiteral("source"), source}};
     FailureReason why = FailureReason::None;
-    if (!takeUndoCopies(files, record, &why) || !writeWorkRecord(files.record, record, &why)) {
-        if (!QFileInfo::exists(files.record))
+    std::optional<CheckedRecord> checked;
+    if (!takeUndoCopies(files, day, record, &why) || !(checked = checkRecord(files, record))) {
+        if (entryKind(files.record) == EntryKind::None)
             files.finish();
-        return failed(reason, RestoreOutcome::CopyFailed, why);
+        return failed(reason, RestoreOutcome::CopyFailed, why == FailureReason::None ? FailureReason::Other : why);
     }
-    const RestoreOutcome outcome = bringIn(files, record, day, run, true, reason);
+    const RestoreOutcome outcome = bringIn(files, record, *checked, day, run, true, reason);
     if (outcome != RestoreOutcome::Restored)
         return outcome;
     restoreExtras(QDir(source), paths, run);
     return RestoreOutcome::Restored;
 }
 
-RestoreRecovery recoverInterruptedRestore(const Paths& paths, FailureReason* reason)
+RestoreRecovery recoverInterruptedRestore(const Paths& paths, FailureReason* reason,
+                                          std::optional<UncheckedRecord>* unchecked)
 {
     const RootFiles files(paths);
-    const std::optional<WorkRecord> record = readWorkRecord(files.record);
-    if (!record) {
+    WorkRecord record;
+    const RecordState state = readWorkRecord(files.record, &record);
+    if (state == RecordState::Missing) {
         // No record: nothing was changed yet. Copies that a crash left before the record are stale.
         files.finish();
         return RestoreRecovery::Nothing;
     }
-    // Finished when the saved day is still there and sound: that is what the user asked for.
+    // Every proof is checked before anything is done by the record.
+    const std::optional<CheckedRecord> checked =
+        state == RecordState::Read ? checkRecord(files, record) : std::nullopt;
+    if (!checked || !undoHolds(files, record, *checked)) {
+        const UncheckedRecord aside = setRecordAside(files.record);
+        if (unchecked)
+            *unchecked = aside;
+        return RestoreRecovery::Unchecked;
+    }
+    // Finished when the saved day is still there, sound and the very day the record was written
+    // for: that is what the user asked for.
     ReadyDay day;
-    const QString source = record->value(QStringLiteral("source"));
+    const QString source = record.value(QStringLiteral("source"));
     if (prepareDay(paths, source, files, day, nullptr) == RestoreOutcome::Restored &&
+        fileProof(day.database) == record.value(kDatabaseInProof) &&
+        fileProof(day.ability) == record.value(kAbilityInProof) &&
         bringIn(
-            files, *record, day, [] {}, false, nullptr) == RestoreOutcome::Restored)
+            files, record, *checked, day, [] {}, false, nullptr) == RestoreOutcome::Restored)
         return RestoreRecovery::Finished;
     // Otherwise both files go back to what they were before that restore.
     FailureReason why = FailureReason::None;
-    if (!undoDatabase(files, record->value(QStringLiteral("database")), &why) ||
-        !undoAbility(files, record->value(QStringLiteral("ability")), &why)) {
+    if (!undoDatabase(files, record, *checked, &why) || !undoAbility(files, record, *checked, &why)) {
         files.removeWorking();
         failWith(reason, why);
         return RestoreRecovery::Failed;

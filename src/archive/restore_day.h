@@ -1,11 +1,13 @@
 #pragma once
 
+#include "archive/work_record.h"
 #include "common/failure_reason.h"
 #include "common/paths.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 enum class RestoreOutcome {
     Restored,
@@ -32,8 +34,10 @@ enum class RestoreOutcome {
 // one that only has the file open sees the restored table. Where the data root has no Ban.mdb
 // yet, the checked copy is put in place whole (never over a file that appeared meanwhile), and
 // stale side files of a missing database go first. Before the first change, copies of the current
-// files and a record (work_record.h) are left in the data root, so that a crash in the middle is
-// finished or undone at the next start. reason tells why a restore failed.
+// files and then a record (work_record.h) that proves them and what is brought in are left in the
+// data root, so that a crash in the middle is finished or undone at the next start. The work files
+// (the copy, the undo copies, the record) are the program's own, never written or read through a
+// link. reason tells why a restore failed.
 RestoreOutcome restoreDay(const Paths& paths, const QString& sourceFolder, const std::function<void()>& pause = {},
                           FailureReason* reason = nullptr);
 
@@ -42,7 +46,13 @@ enum class RestoreRecovery {
     Finished, // the saved day was brought back whole after all
     Undone,   // the saved day could not be; both files are as they were before that restore
     Failed,   // neither worked; the record stays for the next start
+    Unchecked, // the record is not of this program's form or its proofs do not hold: it was set
+               // aside and nothing was changed
 };
 
-// Finishes or undoes a restore that a crash stopped between its first change and its end.
-RestoreRecovery recoverInterruptedRestore(const Paths& paths, FailureReason* reason = nullptr);
+// Finishes or undoes a restore that a crash stopped between its first change and its end. The
+// record is checked whole first: the undo copies must match the proofs it holds, and a live file
+// that was absent before the restore is removed only when it holds what the restore brought in.
+// The restore is finished only from a day whose files are still the ones the record proves.
+RestoreRecovery recoverInterruptedRestore(const Paths& paths, FailureReason* reason = nullptr,
+                                          std::optional<UncheckedRecord>* unchecked = nullptr);

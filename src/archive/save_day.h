@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/work_record.h"
 #include "common/failure_reason.h"
 #include "common/paths.h"
 
@@ -35,15 +36,19 @@ struct SaveDayResult {
 // Saves a race day: makes the day folder (one level) when it holds no Nouriyoku.Text yet, then
 // copies Ban.mdb, Ban10.csv and Nouriyoku.Text from the data root into it. Ban.mdb is copied
 // through SQLite's online backup, so the copy holds what was committed, and as a file of its own
-// journal mode (never WAL). The day folder holds the old day or the new one, never a mix: the new
-// files and the day's mark (day_mark.h) are first written beside the old ones, then swapped in
-// under a record in the data root (work_record.h); a failing step puts the old files back. Any
-// other file in the folder stays. A day folder that this save made and that is left empty is
-// removed. pause runs before making the folder and before each copy.
+// journal mode (never WAL). The three files are read first: one that cannot be read stops the
+// save before anything is written. The day folder holds the old day or the new one, never a mix:
+// the new files and the day's mark (day_mark.h) are first written beside the old ones, then
+// swapped in under a record in the data root (work_record.h), written before the folder is made;
+// a failing step puts the old files back. Any other file in the folder stays; a link, folder or
+// pipe under a day file's name stops the save untouched. A day folder that this save made and that
+// is left empty is removed. pause runs before each copy and before making the folder.
 SaveDayResult saveDay(const Paths& paths, const QString& venueCode, const QString& dayName,
                       const std::function<void()>& pause = {});
 
 // Puts back the day folder of a save that a crash stopped in the middle of its swap, as the
 // record in the data root tells; the record goes. The day folder's path, or none when no save
-// was left unfinished.
-std::optional<QString> undoInterruptedSave(const Paths& paths);
+// was left unfinished or nothing needed putting back. A record that is not of this program's form,
+// names a folder outside the data folder's tree, or whose proofs do not match the files is set
+// aside with nothing changed, and unchecked tells so.
+std::optional<QString> undoInterruptedSave(const Paths& paths, std::optional<UncheckedRecord>* unchecked = nullptr);

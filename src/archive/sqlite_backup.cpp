@@ -24,7 +24,23 @@ SqliteConnection::SqliteConnection(const QString& path, int flags)
 
 SqliteConnection::~SqliteConnection()
 {
-    sqlite3_close(m_db);
+    close();
+}
+
+FailureReason SqliteConnection::close()
+{
+    if (!m_db)
+        return FailureReason::None;
+    const int rc = sqlite3_close(m_db);
+    if (rc == SQLITE_OK) {
+        m_db = nullptr;
+        return FailureReason::None;
+    }
+    const FailureReason why = reason(rc);
+    // Whatever is still open with it is finished by SQLite as it goes.
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    return why;
 }
 
 FailureReason SqliteConnection::reason(int rc) const
@@ -112,12 +128,19 @@ bool walHeader(const QByteArray& bytes)
     return bytes.size() >= 20 && bytes.startsWith("SQLite format 3") && (bytes[18] == 2 || bytes[19] == 2);
 }
 
+// Copies a file of the day folder into an own work file of the data root.
+bool copyIntoOwn(const QString& from, const QString& to, FailureReason* reason)
+{
+    const std::optional<QByteArray> bytes = readWholeFile(from, reason);
+    return bytes && writeOwnFile(to, *bytes, reason);
+}
+
 bool copySide(const QString& saved, const QString& copy, const char* suffix, FailureReason* reason)
 {
     const QString side = saved + QLatin1String(suffix);
     if (!QFileInfo::exists(side))
         return true;
-    return copyFileReplacing(side, copy + QLatin1String(suffix), reason);
+    return copyIntoOwn(side, copy + QLatin1String(suffix), reason);
 }
 
 } // namespace
@@ -132,15 +155,15 @@ FailureReason checkSavedDatabase(const QString& path)
 void removeSideFiles(const QString& database)
 {
     for (const char* suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(database + QLatin1String(suffix));
+        removeOwnFile(database + QLatin1String(suffix));
 }
 
 FailureReason prepareSavedCopy(const QString& saved, const QString& copy)
 {
-    QFile::remove(copy);
+    removeOwnFile(copy);
     removeSideFiles(copy);
     const auto fail = [&copy](FailureReason why) {
-        QFile::remove(copy);
+        removeOwnFile(copy);
         removeSideFiles(copy);
         return why;
     };
@@ -161,20 +184,20 @@ FailureReason prepareSavedCopy(const QString& saved, const QString& copy)
         if (rc != SQLITE_OK && reader.handle())
             rc = sqlite3_extended_errcode(reader.handle());
         if (rc == SQLITE_OK) {
-            if (!copyFileReplacing(saved, copy, &why))
+            if (!copyIntoOwn(saved, copy, &why))
                 return fail(why);
         } else if (rc == SQLITE_READONLY_ROLLBACK) {
-            if (!copyFileReplacing(saved, copy, &why) || !copySide(saved, copy, "-journal", &why))
+            if (!copyIntoOwn(saved, copy, &why) || !copySide(saved, copy, "-journal", &why))
                 return fail(why);
         } else {
             const FailureReason said = reader.reason(rc);
             return fail(said == FailureReason::InUse ? said : FailureReason::NotADatabase);
         }
-    } else if (!copyFileReplacing(saved, copy, &why) || !copySide(saved, copy, "-wal", &why)) {
+    } else if (!copyIntoOwn(saved, copy, &why) || !copySide(saved, copy, "-wal", &why)) {
         return fail(why);
     }
     {
-        SqliteConnection working(copy, SQLITE_OPEN_READWRITE);
+        SqliteConnection working(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
         QByteArray mode;
         const int rc =
             working.handle() ? singleValue(working.handle(), "PRAGMA journal_mode = DELETE", &mode) : SQLITE_CANTOPEN;
@@ -185,49 +208,66 @@ FailureReason prepareSavedCopy(const QString& saved, const QString& copy)
         }
         if ((why = soundness(working)) != FailureReason::None)
             return fail(why);
+        // The change of journal mode is written at the close at the latest.
+        if ((why = working.close()) != FailureReason::None)
+            return fail(why);
     }
     removeSideFiles(copy);
     return FailureReason::None;
 }
 
+std::optional<QByteArray> snapshotBytes(const QString& source, FailureReason* reason)
+{
+    if (!QFileInfo(source).isFile()) {
+        failWith(reason, FailureReason::Missing);
+        return std::nullopt;
+    }
+    // Read-write, so that SQLite can roll back a hot journal that a dead writer left; the backup
+    // itself only reads it.
+    const SqliteConnection from(source, SQLITE_OPEN_READWRITE);
+    const SqliteConnection to(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
+    FailureReason why = FailureReason::None;
+    // A database in memory takes only pages of its own size, set while it is empty.
+    QByteArray pageSize;
+    if (from.handle() && from.openReason() == FailureReason::None &&
+        singleValue(from.handle(), "PRAGMA page_size", &pageSize) == SQLITE_OK && to.handle())
+        sqlite3_exec(to.handle(), QByteArray("PRAGMA page_size = " + QByteArray::number(pageSize.toInt())).constData(),
+                     nullptr, nullptr, nullptr);
+    why = backupPages(from, to);
+    if (why != FailureReason::None) {
+        failWith(reason, why);
+        return std::nullopt;
+    }
+    sqlite3_int64 size = 0;
+    unsigned char* data = sqlite3_serialize(to.handle(), "main", &size, 0);
+    if (!data) {
+        failWith(reason, FailureReason::Other);
+        return std::nullopt;
+    }
+    QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    sqlite3_free(data);
+    // The copy is a file of its own: a WAL flag taken over from the source (bytes 18 and 19 of the
+    // header, 2 for WAL) would make it need a -wal and -shm beside it wherever it is read. 1 is
+    // what SQLite writes there when it leaves WAL mode.
+    if (bytes.size() >= 100) {
+        for (const int at : {18, 19})
+            if (bytes[at] == 2)
+                bytes[at] = 1;
+    }
+    return bytes;
+}
+
 bool snapshotDatabase(const QString& source, const QString& target, FailureReason* reason)
 {
-    if (!QFileInfo(source).isFile())
-        return failWith(reason, FailureReason::Missing);
-    const QString temporary = target + QStringLiteral("-saving");
-    QFile::remove(temporary);
-    QFile::remove(temporary + QStringLiteral("-journal"));
-    FailureReason why = FailureReason::None;
-    // The file is made here, where the system's reason for a refusal is still at hand: SQLite
-    // retries a refused file read-only and then reports only that it is missing.
-    if (!replaceFile(temporary, QByteArray(), &why))
-        return failWith(reason, why);
-    {
-        // Read-write, so that SQLite can roll back a hot journal that a dead writer left; the
-        // backup itself only reads it.
-        const SqliteConnection from(source, SQLITE_OPEN_READWRITE);
-        const SqliteConnection to(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        why = backupPages(from, to);
-        // The copy is a file of its own: a WAL flag taken over from the source would make it need
-        // a -wal and -shm beside it wherever it is read.
-        if (why == FailureReason::None &&
-            sqlite3_exec(to.handle(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            why = to.reason(sqlite3_extended_errcode(to.handle()));
-    }
-    if (why == FailureReason::None)
-        return renameDatabaseOver(temporary, target, reason);
-    QFile::remove(temporary);
-    QFile::remove(temporary + QStringLiteral("-journal"));
-    return failWith(reason, why);
+    const std::optional<QByteArray> bytes = snapshotBytes(source, reason);
+    return bytes && writeOwnFile(target, *bytes, reason);
 }
 
 bool renameDatabaseOver(const QString& temporary, const QString& target, FailureReason* reason)
 {
     QFile::remove(target + QStringLiteral("-journal"));
-    std::error_code error;
-    std::filesystem::rename(QFileInfo(temporary).filesystemFilePath(), QFileInfo(target).filesystemFilePath(), error);
-    if (!error)
+    if (renameOver(temporary, target, reason))
         return true;
     QFile::remove(temporary);
-    return failWith(reason, reasonFromErrorCode(error));
+    return false;
 }

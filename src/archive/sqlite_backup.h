@@ -2,7 +2,10 @@
 
 #include "common/failure_reason.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 struct sqlite3;
 
@@ -20,6 +23,9 @@ public:
     FailureReason reason(int rc) const;
     // Why the connection could not be opened; None when it was.
     FailureReason openReason() const { return m_openReason; }
+    // Closes the connection now; why it could not be closed cleanly (a statement left open, or a
+    // write at the close that failed), None when it was. The connection is gone either way.
+    FailureReason close();
 
 private:
     sqlite3* m_db = nullptr;
@@ -49,9 +55,12 @@ FailureReason prepareSavedCopy(const QString& saved, const QString& copy);
 // Removes the side files that SQLite keeps beside a database (-journal, -wal, -shm).
 void removeSideFiles(const QString& database);
 
-// Writes a committed snapshot of the database at source into a new file at target, replacing a
-// file there through a temporary file beside it (a stale journal of the old target is removed).
-// False, with the target as it was, when anything failed.
+// A committed snapshot of the database at source, as the bytes of a database file of rollback-journal
+// mode, taken through SQLite's online backup into memory. None, with reason, when it failed.
+std::optional<QByteArray> snapshotBytes(const QString& source, FailureReason* reason = nullptr);
+
+// Writes a committed snapshot of the database at source into target as the program's own file
+// (writeOwnFile: never through a link). False, with the target as it was, when anything failed.
 bool snapshotDatabase(const QString& source, const QString& target, FailureReason* reason = nullptr);
 
 // Renames a whole database file over target in one step. The old target's journal goes first: it

@@ -14,6 +14,8 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -50,6 +52,12 @@ bool syncToDisk(std::FILE* f)
 #endif
 }
 
+// A temporary file's name beside path: "<name>.~<hex>".
+QString temporaryName(const QString& path)
+{
+    return path + QStringLiteral(".~") + QString::number(QRandomGenerator::global()->generate(), 16);
+}
+
 // The file a replacement writes: a link is followed, so that the file it names is replaced.
 QString replacedPath(const QString& target)
 {
@@ -75,8 +83,7 @@ public:
         if (existing.exists() && !existing.isWritable())
             return failWith(reason, FailureReason::NoPermission);
         for (int attempt = 0; attempt < 8; ++attempt) {
-            const QString name =
-                m_target + QStringLiteral(".~") + QString::number(QRandomGenerator::global()->generate(), 16);
+            const QString name = temporaryName(m_target);
             errno = 0;
             m_file.reset(openFile(name, "wbx"));
             if (m_file) {
@@ -123,6 +130,31 @@ private:
     QString m_temporary;
     File m_file;
 };
+
+#ifndef _WIN32
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool writeAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t wrote = ::write(fd, data, size_t(size));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        data += wrote;
+        size -= wrote;
+    }
+    return true;
+}
+#endif
 
 } // namespace
 
@@ -188,7 +220,158 @@ bool renameOver(const QString& from, const QString& target, FailureReason* reaso
 {
     std::error_code error;
     std::filesystem::rename(fsPath(from), fsPath(target), error);
-    return !error || failWith(reason, reasonFromErrorCode(error));
+    if (error)
+        return failWith(reason, reasonFromErrorCode(error));
+    const QString targetFolder = QFileInfo(target).absolutePath();
+    const QString fromFolder = QFileInfo(from).absolutePath();
+    errno = 0;
+    if (!syncFolder(targetFolder) || (fromFolder != targetFolder && !syncFolder(fromFolder)))
+        return failWith(reason, reasonFromErrno(errno ? errno : EIO));
+    return true;
+}
+
+bool syncFolder(const QString& folder)
+{
+#ifdef _WIN32
+    Q_UNUSED(folder);
+    return true;
+#else
+    Descriptor dir;
+    dir.fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir.fd < 0)
+        return false;
+    // Some file systems cannot sync a folder; their renames are as lasting as they get.
+    return ::fsync(dir.fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+#endif
+}
+
+EntryKind entryKind(const QString& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(fsPath(path), error);
+    switch (status.type()) {
+    case std::filesystem::file_type::not_found:
+        return EntryKind::None;
+    case std::filesystem::file_type::regular:
+        return EntryKind::File;
+    case std::filesystem::file_type::symlink:
+        return EntryKind::Link;
+    case std::filesystem::file_type::directory:
+        return EntryKind::Folder;
+    default:
+        return error ? EntryKind::None : EntryKind::Other;
+    }
+}
+
+bool writeOwnFile(const QString& path, const QByteArray& bytes, FailureReason* reason)
+{
+#ifdef _WIN32
+    // Windows makes no links without rights that this program never asks for.
+    return replaceFile(path, bytes, reason);
+#else
+    QString temporary;
+    Descriptor out;
+    for (int attempt = 0; attempt < 8 && out.fd < 0; ++attempt) {
+        temporary = temporaryName(path);
+        out.fd = ::open(QFile::encodeName(temporary).constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (out.fd < 0 && errno != EEXIST)
+            return failWith(reason, reasonFromErrno(errno));
+    }
+    if (out.fd < 0)
+        return failWith(reason, FailureReason::Other);
+    const auto fail = [&](int error) {
+        ::close(out.fd);
+        out.fd = -1;
+        ::unlink(QFile::encodeName(temporary).constData());
+        return failWith(reason, reasonFromErrno(error ? error : EIO));
+    };
+    errno = 0;
+    if (!writeAll(out.fd, bytes.constData(), bytes.size()) || ::fsync(out.fd) != 0)
+        return fail(errno);
+    const int fd = out.fd;
+    out.fd = -1;
+    if (::close(fd) != 0)
+        return fail(errno);
+    if (!renameOver(temporary, path, reason)) {
+        ::unlink(QFile::encodeName(temporary).constData());
+        return false;
+    }
+    return true;
+#endif
+}
+
+std::optional<QByteArray> readOwnFile(const QString& path, qint64 limit, FailureReason* reason)
+{
+    switch (entryKind(path)) {
+    case EntryKind::File:
+        break;
+    case EntryKind::None:
+        failWith(reason, FailureReason::Missing);
+        return std::nullopt;
+    default:
+        failWith(reason, FailureReason::Other);
+        return std::nullopt;
+    }
+#ifdef _WIN32
+    std::optional<QByteArray> bytes = readWholeFile(path, reason);
+    if (bytes && bytes->size() > limit) {
+        failWith(reason, FailureReason::Other);
+        return std::nullopt;
+    }
+    return bytes;
+#else
+    // Not blocking: a pipe put there after the look above is never waited on.
+    Descriptor in;
+    in.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (in.fd < 0 || ::fstat(in.fd, &st) != 0) {
+        failWith(reason, errno == ELOOP ? FailureReason::Other : reasonFromErrno(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size > limit) {
+        failWith(reason, FailureReason::Other);
+        return std::nullopt;
+    }
+    QByteArray bytes(qsizetype(std::min<qint64>(limit, st.st_size)) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > limit)
+                break;
+            bytes.resize(qsizetype(std::min<qint64>(limit + 1, qint64(bytes.size()) * 2)));
+        }
+        const ssize_t got = ::read(in.fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            failWith(reason, reasonFromErrno(errno));
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    if (filled > limit) {
+        failWith(reason, FailureReason::Other);
+        return std::nullopt;
+    }
+    bytes.truncate(filled);
+    return bytes;
+#endif
+}
+
+bool removeOwnFile(const QString& path)
+{
+    const EntryKind kind = entryKind(path);
+    if (kind == EntryKind::None)
+        return true;
+    if (kind == EntryKind::Folder)
+        return false;
+    std::error_code error;
+    std::filesystem::remove(fsPath(path), error);
+    syncFolder(QFileInfo(path).absolutePath());
+    return entryKind(path) == EntryKind::None;
 }
 
 bool makeFolder(const QString& path, FailureReason* reason)

@@ -19,8 +19,30 @@ bool replaceFile(const QString& target, const QByteArray& bytes, FailureReason* 
 // is refused without being opened. Empty, with reason set, on a failure.
 std::optional<QByteArray> readWholeFile(const QString& path, FailureReason* reason = nullptr);
 
-// Renames a file or folder over target in one step (an existing file there is replaced).
+// Renames a file or folder over target in one step (an existing file there is replaced, a link
+// there as the link itself). The folders of both names are synced, so the rename outlives a power cut.
 bool renameOver(const QString& from, const QString& target, FailureReason* reason = nullptr);
+
+// Syncs a folder, so that the renames and removals in it outlive a power cut (nothing on Windows,
+// where the rename itself is written through). False when the folder could not be synced.
+bool syncFolder(const QString& folder);
+
+// What stands under a name, the name itself looked at: a link is a link, never what it names.
+enum class EntryKind { None, File, Link, Folder, Other };
+EntryKind entryKind(const QString& path);
+
+// The program's own work files (staged, moved-aside and undo copies, records, working copies):
+// never written or read through a link. writeOwnFile writes a new temporary file beside path,
+// made exclusively, and renames it over path, so whatever stood there (a link included) is
+// replaced as an entry and never followed. False, with what stood there kept, on a failure.
+bool writeOwnFile(const QString& path, const QByteArray& bytes, FailureReason* reason = nullptr);
+// Reads an own work file of at most limit bytes: only a plain file (a link, a folder, a pipe is
+// refused without being opened, and never waited on); a longer file is refused after reading
+// limit + 1 bytes.
+std::optional<QByteArray> readOwnFile(const QString& path, qint64 limit, FailureReason* reason = nullptr);
+// Removes an own work file as an entry (a link itself, never what it names; a folder stays) and
+// syncs its folder. True when nothing of that name is left.
+bool removeOwnFile(const QString& path);
 
 // Makes one folder; its parent must exist. False, with the reason of that very call, when it
 // could not be made (also when something of that name is already there).

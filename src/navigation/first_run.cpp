@@ -1,6 +1,7 @@
 #include "navigation/first_run.h"
 
 #include "archive/save_day.h"
+#include "archive/sqlite_backup.h"
 #include "common/file_ops.h"
 
 #include <QDir>
@@ -22,6 +23,10 @@ void moveWaitingDatabase(const Paths& paths, FirstRunOutcome& outcome)
     const QString waiting = paths.waitingDatabase();
     if (!QFileInfo(waiting).isFile())
         return;
+    // Side files beside a missing database belong to none: SQLite would play a stale WAL or journal
+    // into the new file.
+    if (entryKind(paths.database()) == EntryKind::None)
+        removeSideFiles(paths.database());
     if (!copyFileReplacing(waiting, paths.database()))
         return; // the waiting file stays for the next start
     outcome.databaseMoved = true;
@@ -33,14 +38,24 @@ void moveWaitingDatabase(const Paths& paths, FirstRunOutcome& outcome)
 
 void recoverInterruptedWork(const Paths& paths, FirstRunOutcome& outcome)
 {
-    // A file replacement that a crash stopped leaves its temporary file ("<name>.~<hex>").
+    // A file replacement that a crash stopped leaves its temporary file ("<name>.~<hex>"); only
+    // those of the files the program writes in the data root are its own.
     const QDir root(paths.root());
-    static const QRegularExpression temporary(QStringLiteral("^.+\\.~[0-9a-f]+$"));
-    for (const QString& name : root.entryList(QDir::Files | QDir::Hidden))
+    static const QRegularExpression temporary(
+        QStringLiteral("^(Ban\\.mdb|Ban10\\.csv|Nouriyoku\\.Text|Taijiyuu\\.Text|Touban\\.Text|Hozon\\.rec|"
+                       "Modosu\\.rec|Ban\\.mdb-undo|Nouriyoku\\.Text-undo|Ban\\.mdb-restoring|"
+                       "Ban\\.mdb-restoring-journal|Ban\\.mdb-restoring-wal)\\.~[0-9a-f]{1,8}$"));
+    for (const QString& name : root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         if (temporary.match(name).hasMatch())
-            QFile::remove(root.filePath(name));
-    outcome.saveUndone = undoInterruptedSave(paths);
-    outcome.restore = recoverInterruptedRestore(paths, &outcome.restoreReason);
+            removeOwnFile(root.filePath(name));
+    std::optional<UncheckedRecord> unchecked;
+    outcome.saveUndone = undoInterruptedSave(paths, &unchecked);
+    if (unchecked)
+        outcome.uncheckedRecords << *unchecked;
+    unchecked.reset();
+    outcome.restore = recoverInterruptedRestore(paths, &outcome.restoreReason, &unchecked);
+    if (unchecked)
+        outcome.uncheckedRecords << *unchecked;
 }
 
 QString recoveryNotice(const FirstRunOutcome& outcome)
@@ -58,11 +73,21 @@ QString recoveryNotice(const FirstRunOutcome& outcome)
     case RestoreRecovery::Undone:
         lines << QStringLiteral("前回途中で止まった[過去のデータ]の戻しを取り消し、元のデータに戻しました");
         break;
+    case RestoreRecovery::Unchecked:
+        break;
     case RestoreRecovery::Failed:
         lines << QStringLiteral("前回途中で止まった[過去のデータ]の戻しを直せませんでした（%1）。"
                                 "[Ban.mdb]と[Nouriyoku.Text]は別の日のものかもしれません")
                      .arg(reasonText(outcome.restoreReason));
         break;
+    }
+    for (const UncheckedRecord& record : outcome.uncheckedRecords) {
+        const QString work = record.name == QStringLiteral("Hozon.rec") ? QStringLiteral("保存")
+                                                                         : QStringLiteral("[過去のデータ]の戻し");
+        const QString kept = record.setAsideAs.isEmpty()
+                                 ? QStringLiteral("[%1]はそのままです").arg(record.name)
+                                 : QStringLiteral("[%1]は[%2]として残しました").arg(record.name, record.setAsideAs);
+        lines << QStringLiteral("途中で止まった%1の記録を確かめられなかったので、何も変えていません（%2）").arg(work, kept);
     }
     return lines.join(u'\n');
 }

@@ -262,13 +262,16 @@ private slots:
         QVERIFY(saveDay(paths, "01", "day").ok());
         const QString day = kVenue + "/day";
         const QHash<QString, QByteArray> before = dayFiles(root, day);
-        // As the swap leaves it after the mark and Ban.mdb: the old ones aside, the new ones in.
-        QVERIFY(writeWorkRecord(saveRecordPath(paths), {{"folder", root.file(day)},
-                                                        {"made", "0"},
-                                                        {"Hozon.sum", "1"},
-                                                        {"Ban.mdb", "1"},
-                                                        {"Ban10.csv", "1"},
-                                                        {"Nouriyoku.Text", "1"}}));
+        // As the swap leaves it after the mark and Ban.mdb: the old ones aside, the new ones in,
+        // under the record that proves both.
+        WorkRecord record{{"folder", root.file(day)}, {"made", "0"}};
+        for (const QString& name : {"Hozon.sum", "Ban.mdb", "Ban10.csv", "Nouriyoku.Text"})
+            record.insert(name, "1");
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            record.insert(it.key() + "-replaced", fileProof(it.value()));
+            record.insert(it.key() + "-saving", fileProof("new"));
+        }
+        QVERIFY(writeWorkRecord(saveRecordPath(paths), record));
         for (const char* name : {"Hozon.sum", "Ban.mdb"}) {
             QVERIFY(QFile::rename(root.file(day + '/' + name), root.file(day + '/' + name + "-replaced")));
             QVERIFY(root.write(day + '/' + name, "new"));
