@@ -137,6 +137,57 @@ private slots:
         QCOMPARE(queryRows(root.file("Ban.mdb"), "SELECT Touban, Namae FROM Sensyu"), QStringList{"4001|today"});
     }
 
+    // Ban.mdb is brought in, then Nouriyoku.Text cannot be replaced (a folder is put in its place
+    // at the pause between the two): the live Ban.mdb is put back from the undo copy, as it was
+    // (a database by its table, a damaged file byte for byte, a missing one missing again), and no
+    // work file is left.
+    void aLiveDatabaseIsPutBackWhenTheAbilityFileFails_data()
+    {
+        QTest::addColumn<QString>("live");
+        QTest::newRow("sound database") << "sound";
+        QTest::newRow("damaged file") << "damaged";
+        QTest::newRow("no database") << "absent";
+    }
+    void aLiveDatabaseIsPutBackWhenTheAbilityFileFails()
+    {
+        QFETCH(QString, live);
+        TempRoot root;
+        fillRoot(root);
+        QVERIFY(execSql(root.file("Ban.mdb"), "INSERT INTO Sensyu (Touban, Namae) VALUES (4002, 'also today')"));
+        if (live == "damaged")
+            QVERIFY(root.write("Ban.mdb", QByteArray("SQLite format 3") + QByteArray(5000, '\x07')));
+        if (live == "absent")
+            QVERIFY(QFile::remove(root.file("Ban.mdb")));
+        const QByteArray before = live == "sound" ? fileContent(root.file("Ban.mdb")) : root.read("Ban.mdb");
+        int pauses = 0;
+        bool broughtIn = false;
+        FailureReason why = FailureReason::None;
+        const RestoreOutcome outcome = restoreDay(
+            Paths(root.path()), root.file(kDay),
+            [&] {
+                if (++pauses != 2)
+                    return;
+                broughtIn = racers(root) == QStringList{"3001|saved"};
+                QVERIFY(QFile::remove(root.file("Nouriyoku.Text")));
+                QVERIFY(QDir().mkpath(root.file("Nouriyoku.Text/inside")));
+            },
+            &why);
+        QVERIFY(broughtIn);
+        QCOMPARE(outcome, RestoreOutcome::CopyFailed);
+        QVERIFY(why != FailureReason::None);
+        if (live == "sound") {
+            QCOMPARE(fileContent(root.file("Ban.mdb")), before);
+            QCOMPARE(racers(root), QStringList({"4001|today", "4002|also today"}));
+        } else if (live == "damaged") {
+            QCOMPARE(root.read("Ban.mdb"), before);
+        } else {
+            QVERIFY(!root.exists("Ban.mdb"));
+        }
+        const QStringList left{"Ban10.csv", "Taijiyuu.Text", "Touban.Text"};
+        QCOMPARE(QDir(root.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 live == "absent" ? left : QStringList{"Ban.mdb"} + left);
+    }
+
     void nativeSeparatorsAreTaken()
     {
         TempRoot root;

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class CommonTest : public QObject {
     Q_OBJECT
 private slots:
@@ -136,6 +138,78 @@ private slots:
         QVERIFY(*read == bytes);
         QCOMPARE(readWholeFile(root.file(QStringLiteral("none.txt")), &why), std::nullopt);
         QCOMPARE(why, FailureReason::Missing);
+    }
+
+    // The program's own work files are read only as plain files of a bounded size: a link, a
+    // pipe (never waited on), a folder or a longer file is refused.
+    void readOwnFileTakesOnlyAPlainFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("plain file at the limit") << "file" << true;
+        QTest::newRow("one byte over the limit") << "long" << false;
+        QTest::newRow("link to a plain file") << "link" << false;
+        QTest::newRow("pipe") << "fifo" << false;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("missing") << "missing" << false;
+    }
+    void readOwnFileTakesOnlyAPlainFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, read);
+        TempRoot root;
+        const QByteArray bytes(100, 'r');
+        QVERIFY(root.write("target", bytes));
+        const QString path = root.file("own");
+        if (kind == "file")
+            QVERIFY(root.write("own", bytes));
+        else if (kind == "long")
+            QVERIFY(root.write("own", bytes + 'x'));
+        else if (kind == "link")
+            QVERIFY(QFile::link(root.file("target"), path));
+        else if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkdir(path));
+        FailureReason why = FailureReason::None;
+        const std::optional<QByteArray> got = readOwnFile(path, bytes.size(), &why);
+        QCOMPARE(got.has_value(), read);
+        if (read)
+            QCOMPARE(*got, bytes);
+        else
+            QCOMPARE(why, kind == "missing" ? FailureReason::Missing : FailureReason::Other);
+    }
+
+    // A work file written or removed where a link stands replaces or removes the link itself; what
+    // it names keeps its bytes. A folder of that name stays, and the write fails.
+    void ownFilesReplaceALinkAsALink_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("written") << false;
+        QTest::newRow("removed") << true;
+    }
+    void ownFilesReplaceALinkAsALink()
+    {
+        QFETCH(bool, remove);
+        TempRoot root;
+        QVERIFY(root.write("elsewhere/a.txt", "not the program's"));
+        const QString own = root.file("Hozon.rec");
+        QVERIFY(QFile::link(root.file("elsewhere/a.txt"), own));
+        if (remove) {
+            QVERIFY(removeOwnFile(own));
+            QCOMPARE(entryKind(own), EntryKind::None);
+        } else {
+            QVERIFY(writeOwnFile(own, "record\n"));
+            QCOMPARE(entryKind(own), EntryKind::File);
+            QCOMPARE(root.read("Hozon.rec"), QByteArray("record\n"));
+        }
+        QCOMPARE(root.read("elsewhere/a.txt"), QByteArray("not the program's"));
+        QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                             QDir::Name),
+                 remove ? QStringList{"elsewhere"} : QStringList({"Hozon.rec", "elsewhere"}));
+        QVERIFY(!removeOwnFile(root.file("elsewhere")));
+        QVERIFY(!writeOwnFile(root.file("elsewhere"), "x"));
+        QCOMPARE(root.read("elsewhere/a.txt"), QByteArray("not the program's"));
     }
 
     void venueTableLookups()

@@ -71,6 +71,42 @@ private slots:
         QCOMPARE(queryRows(root.file("Ban.mdb"), "SELECT Touban FROM Sensyu"), QStringList({"5005"}));
     }
 
+    // No live Ban.mdb, but the side files of another database beside where it goes (a real WAL of
+    // another table, its index and a journal): they go before the waiting database is moved in,
+    // which reads as itself.
+    void staleSideFilesOfAMissingDatabaseGo_data()
+    {
+        QTest::addColumn<QStringList>("sides");
+        QTest::newRow("-wal and -shm") << QStringList{"-wal", "-shm"};
+        QTest::newRow("-wal, -shm and -journal") << QStringList{"-wal", "-shm", "-journal"};
+        QTest::newRow("-journal") << QStringList{"-journal"};
+    }
+    void staleSideFilesOfAMissingDatabaseGo()
+    {
+        QFETCH(QStringList, sides);
+        TempRoot root;
+        QVERIFY(!databaseWithRacer(root, "other.mdb", 7007).isEmpty());
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(root.file("other.mdb").toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other,
+                              "PRAGMA journal_mode = WAL; DELETE FROM Sensyu; "
+                              "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 300) "
+                              "INSERT INTO Sensyu (Touban) SELECT 8000 + x FROM n",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        // Copied while the connection is open, so the WAL still holds the rows.
+        for (const QString& side : sides)
+            QVERIFY(side == "-journal" ? root.write("Ban.mdb-journal", "stale")
+                                       : QFile::copy(root.file("other.mdb" + side), root.file("Ban.mdb" + side)));
+        sqlite3_close(other);
+        QVERIFY(!databaseWithRacer(root, "Corvaline/Ban.mdb", 5005).isEmpty());
+        QVERIFY(prepareDataRoot(Paths(root.path())).databaseMoved);
+        for (const char* side : {"-wal", "-shm", "-journal"})
+            QVERIFY2(!root.exists(QStringLiteral("Ban.mdb") + side), side);
+        QCOMPARE(queryRows(root.file("Ban.mdb"), "SELECT Touban FROM Sensyu"), QStringList({"5005"}));
+        QCOMPARE(queryRows(root.file("Ban.mdb"), "PRAGMA integrity_check"), QStringList({"ok"}));
+    }
+
     void aMissingRootIsMadeWithTheDataFolder()
     {
         TempRoot root;
