@@ -285,6 +285,58 @@ private slots:
         QCOMPARE(integrity(db), QStringLiteral("ok"));
     }
 
+    // A record of an unfinished save or restore that another program left (naming a folder
+    // outside the data root, or claiming both live files were absent): the program starts, the
+    // terms screen says the record could not be checked and nothing was changed, and every file
+    // in the data root and outside it is as it was.
+    void aRecordThatProvesNothingIsToldAtTheStart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("save record naming an outside folder")
+            << "Hozon.rec" << QByteArray("folder=%V\nmade=1\n")
+            << QStringLiteral("途中で止まった保存の記録を確かめられなかったので、何も変えていません"
+                              "（[Hozon.rec]は[Hozon.rec-unchecked]として残しました）");
+        QTest::newRow("restore record claiming no live files")
+            << "Modosu.rec" << QByteArray("ability=absent\ndatabase=absent\n")
+            << QStringLiteral("途中で止まった[過去のデータ]の戻しの記録を確かめられなかったので、何も変えていません"
+                              "（[Modosu.rec]は[Modosu.rec-unchecked]として残しました）");
+    }
+    void aRecordThatProvesNothingIsToldAtTheStart()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, told);
+        TempRoot temp;
+        const QString root = temp.path();
+        QVERIFY(prepareRoot(root, handMadeCardPath(QStringLiteral("race_day.txt"))));
+        const QString outside = QDir::cleanPath(root + QStringLiteral("/../V"));
+        for (const QString& file : kRootFiles + QStringList{QStringLiteral("Hozon.sum-replaced")})
+            QVERIFY(writeFile(outside + u'/' + file, "outside " + file.toUtf8()));
+        QVERIFY(writeFile(root + u'/' + name, text.replace("%V", outside.toUtf8())));
+        const auto before = snapshot(root);
+        const auto outsideBefore = snapshot(outside);
+        const QByteArray outsideMark = readFileBytes(outside + QStringLiteral("/Hozon.sum-replaced"));
+        {
+            App app(root, platform);
+            registerAllScreens(app);
+            QVERIFY(app.open(QStringLiteral("Form1")));
+            Screen* terms = app.screen(QStringLiteral("Kyodaku"));
+            QVERIFY(terms && terms->isVisible());
+            auto* notice = control<QLabel>(terms, QStringLiteral("lblRecovered"));
+            QVERIFY(notice && notice->isVisible());
+            QCOMPARE(notice->text(), told);
+            app.endProgram();
+        }
+        settle();
+        QCOMPARE(snapshot(root), before);
+        QCOMPARE(snapshot(outside), outsideBefore);
+        QCOMPARE(readFileBytes(outside + QStringLiteral("/Hozon.sum-replaced")), outsideMark);
+        QCOMPARE(readFileBytes(root + u'/' + name + QStringLiteral("-unchecked")), text);
+        QVERIFY(!QFileInfo::exists(root + u'/' + name));
+    }
+
     // Another program writes to Ban.mdb in a loop while the import runs: the import ends, and the
     // table is either the old one or the card's, never a mix.
     void databaseHeldByAnotherWriter_data() { addCardRows(); }
