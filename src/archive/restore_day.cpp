@@ -143,8 +143,8 @@ std::optional<CheckedRecord> checkRecord(const RootFiles& files, const WorkRecor
 {
     CheckedRecord checked{record.value(QStringLiteral("database")), record.value(QStringLiteral("ability")), {}, {}};
     if ((checked.database != kPresent && checked.database != kAbsent && checked.database != kDamaged) ||
-        (checked.ability != kPresent && checked.ability != kAbsent) ||
-        !isFileProof(record.value(kDatabaseInProof)) || !isFileProof(record.value(kAbilityInProof)))
+        (checked.ability != kPresent && checked.ability != kAbsent) || !isFileProof(record.value(kDatabaseInProof)) ||
+        !isFileProof(record.value(kAbilityInProof)))
         return std::nullopt;
     if (checked.database != kAbsent) {
         const std::optional<QByteArray> copy = provenFile(files.databaseUndo, record.value(kDatabaseUndoProof));
@@ -187,8 +187,8 @@ bool takeUndoCopies(const RootFiles& files, const ReadyDay& day, WorkRecord& rec
     record.insert(kAbilityInProof, fileProof(day.ability));
     WorkRecord earlier;
     if (readWorkRecord(files.record, &earlier) == RecordState::Read && checkRecord(files, earlier)) {
-        for (const QString& key : {QStringLiteral("database"), QStringLiteral("ability"), kDatabaseUndoProof,
-                                   kAbilityUndoProof})
+        for (const QString& key :
+             {QStringLiteral("database"), QStringLiteral("ability"), kDatabaseUndoProof, kAbilityUndoProof})
             if (earlier.contains(key))
                 record.insert(key, earlier.value(key));
         return writeWorkRecord(files.record, record, reason);
@@ -240,9 +240,8 @@ bool bringInDatabase(const RootFiles& files, const QString& state, FailureReason
         if (!QFile::rename(files.working, files.database))
             return failWith(reason,
                             QFileInfo::exists(files.database) ? FailureReason::InUse : FailureReason::NoPermission);
-        errno = 0;
-        return syncFolder(QFileInfo(files.database).absolutePath()) ||
-               failWith(reason, reasonFromErrno(errno ? errno : EIO));
+        syncFolder(QFileInfo(files.database).absolutePath());
+        return true;
     }
     if (state == kDamaged)
         return renameDatabaseOver(files.working, files.database, reason);
@@ -251,8 +250,7 @@ bool bringInDatabase(const RootFiles& files, const QString& state, FailureReason
 
 // Puts Ban.mdb back as the checked undo copy holds it. Checked: false when it is not back. A
 // database that was not there goes only when it is the one the restore brought in.
-bool undoDatabase(const RootFiles& files, const WorkRecord& record, const CheckedRecord& checked,
-                  FailureReason* reason)
+bool undoDatabase(const RootFiles& files, const WorkRecord& record, const CheckedRecord& checked, FailureReason* reason)
 {
     if (checked.database == kAbsent) {
         if (!broughtInOrAbsent(files.database, record.value(kDatabaseInProof)))
@@ -267,8 +265,7 @@ bool undoDatabase(const RootFiles& files, const WorkRecord& record, const Checke
     return backupIntoLive(files.databaseUndo, files.database, reason);
 }
 
-bool undoAbility(const RootFiles& files, const WorkRecord& record, const CheckedRecord& checked,
-                 FailureReason* reason)
+bool undoAbility(const RootFiles& files, const WorkRecord& record, const CheckedRecord& checked, FailureReason* reason)
 {
     if (checked.ability == kAbsent) {
         if (!broughtInOrAbsent(files.ability, record.value(kAbilityInProof)))
@@ -375,8 +372,7 @@ RestoreRecovery recoverInterruptedRestore(const Paths& paths, FailureReason* rea
         return RestoreRecovery::Nothing;
     }
     // Every proof is checked before anything is done by the record.
-    const std::optional<CheckedRecord> checked =
-        state == RecordState::Read ? checkRecord(files, record) : std::nullopt;
+    const std::optional<CheckedRecord> checked = state == RecordState::Read ? checkRecord(files, record) : std::nullopt;
     if (!checked || !undoHolds(files, record, *checked)) {
         const UncheckedRecord aside = setRecordAside(files.record);
         if (unchecked)

@@ -42,10 +42,10 @@ RestoreOutcome restoreDay(const Paths& paths, const QString& sourceFolder, const
                           FailureReason* reason = nullptr);
 
 enum class RestoreRecovery {
-    Nothing,  // no restore was left unfinished
-    Finished, // the saved day was brought back whole after all
-    Undone,   // the saved day could not be; both files are as they were before that restore
-    Failed,   // neither worked; the record stays for the next start
+    Nothing,   // no restore was left unfinished
+    Finished,  // the saved day was brought back whole after all
+    Undone,    // the saved day could not be; both files are as they were before that restore
+    Failed,    // neither worked; the record stays for the next start
     Unchecked, // the record is not of this program's form or its proofs do not hold: it was set
                // aside and nothing was changed
 };

@@ -222,11 +222,13 @@ bool renameOver(const QString& from, const QString& target, FailureReason* reaso
     std::filesystem::rename(fsPath(from), fsPath(target), error);
     if (error)
         return failWith(reason, reasonFromErrorCode(error));
+    // The rename is done: a folder that cannot be synced (a file system that does not sync
+    // folders, one that is not readable) does not make it a failure, which would be untrue.
     const QString targetFolder = QFileInfo(target).absolutePath();
     const QString fromFolder = QFileInfo(from).absolutePath();
-    errno = 0;
-    if (!syncFolder(targetFolder) || (fromFolder != targetFolder && !syncFolder(fromFolder)))
-        return failWith(reason, reasonFromErrno(errno ? errno : EIO));
+    syncFolder(targetFolder);
+    if (fromFolder != targetFolder)
+        syncFolder(fromFolder);
     return true;
 }
 
@@ -273,8 +275,8 @@ bool writeOwnFile(const QString& path, const QByteArray& bytes, FailureReason* r
     Descriptor out;
     for (int attempt = 0; attempt < 8 && out.fd < 0; ++attempt) {
         temporary = temporaryName(path);
-        out.fd = ::open(QFile::encodeName(temporary).constData(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        out.fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0666);
         if (out.fd < 0 && errno != EEXIST)
             return failWith(reason, reasonFromErrno(errno));
     }

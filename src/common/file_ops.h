@@ -20,7 +20,8 @@ bool replaceFile(const QString& target, const QByteArray& bytes, FailureReason* 
 std::optional<QByteArray> readWholeFile(const QString& path, FailureReason* reason = nullptr);
 
 // Renames a file or folder over target in one step (an existing file there is replaced, a link
-// there as the link itself). The folders of both names are synced, so the rename outlives a power cut.
+// there as the link itself). The folders of both names are then synced, so that the rename
+// outlives a power cut.
 bool renameOver(const QString& from, const QString& target, FailureReason* reason = nullptr);
 
 // Syncs a folder, so that the renames and removals in it outlive a power cut (nothing on Windows,

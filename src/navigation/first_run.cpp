@@ -83,11 +83,12 @@ QString recoveryNotice(const FirstRunOutcome& outcome)
     }
     for (const UncheckedRecord& record : outcome.uncheckedRecords) {
         const QString work = record.name == QStringLiteral("Hozon.rec") ? QStringLiteral("保存")
-                                                                         : QStringLiteral("[過去のデータ]の戻し");
+                                                                        : QStringLiteral("[過去のデータ]の戻し");
         const QString kept = record.setAsideAs.isEmpty()
                                  ? QStringLiteral("[%1]はそのままです").arg(record.name)
                                  : QStringLiteral("[%1]は[%2]として残しました").arg(record.name, record.setAsideAs);
-        lines << QStringLiteral("途中で止まった%1の記録を確かめられなかったので、何も変えていません（%2）").arg(work, kept);
+        lines << QStringLiteral("途中で止まった%1の記録を確かめられなかったので、何も変えていません（%2）")
+                     .arg(work, kept);
     }
     return lines.join(u'\n');
 }

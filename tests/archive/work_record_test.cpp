@@ -23,7 +23,8 @@ const QString kGoodDay = kVenue + QStringLiteral("/good");
 
 QString unchecked(const QString& work, const QString& name)
 {
-    return QStringLiteral("途中で止まった%1の記録を確かめられなかったので、何も変えていません（[%2]は[%2-unchecked]として残しました）")
+    return QStringLiteral("途中で止まった%1の記録を確かめられなかったので、何も変えていません（[%2]は[%2-unchecked]"
+                          "として残しました）")
         .arg(work, name);
 }
 const QString kSave = QStringLiteral("保存");
@@ -89,46 +90,65 @@ private slots:
         QTest::addColumn<QString>("notice");
         const QString save = unchecked(kSave, "Hozon.rec");
         const QString restore = unchecked(kRestore, "Modosu.rec");
-        QTest::newRow("save: folder outside") << "Hozon.rec" << "file" << QByteArray("folder=%V\nmade=0\n") << save;
-        QTest::newRow("save: folder outside, done")
-            << "Hozon.rec" << "file" << QByteArray("folder=%V\nmade=0\ndone=1\n") << save;
-        QTest::newRow("save: folder outside, made")
-            << "Hozon.rec" << "file" << QByteArray("folder=%V\nmade=1\n") << save;
-        QTest::newRow("save: folder outside, every proof holding") << "Hozon.rec" << "proofs of V" << QByteArray()
-                                                                   << save;
+        QTest::newRow("save: folder outside") << "Hozon.rec"
+                                              << "file" << QByteArray("folder=%V\nmade=0\n") << save;
+        QTest::newRow("save: folder outside, done") << "Hozon.rec"
+                                                    << "file" << QByteArray("folder=%V\nmade=0\ndone=1\n") << save;
+        QTest::newRow("save: folder outside, made") << "Hozon.rec"
+                                                    << "file" << QByteArray("folder=%V\nmade=1\n") << save;
+        QTest::newRow("save: folder outside, every proof holding") << "Hozon.rec"
+                                                                   << "proofs of V" << QByteArray() << save;
         QTest::newRow("save: a day folder that is a link to outside, every proof holding")
-            << "Hozon.rec" << "proofs through a link" << QByteArray() << save;
-        QTest::newRow("save: the data root") << "Hozon.rec" << "file" << QByteArray("folder=%R\nmade=0\n") << save;
+            << "Hozon.rec"
+            << "proofs through a link" << QByteArray() << save;
+        QTest::newRow("save: the data root") << "Hozon.rec"
+                                             << "file" << QByteArray("folder=%R\nmade=0\n") << save;
         QTest::newRow("save: the data folder, every proof holding")
-            << "Hozon.rec" << "proofs of the data folder" << QByteArray() << save;
+            << "Hozon.rec"
+            << "proofs of the data folder" << QByteArray() << save;
         QTest::newRow("save: the good day, made, none there before")
-            << "Hozon.rec" << "file"
+            << "Hozon.rec"
+            << "file"
             << QByteArray("folder=%R/" + kGoodDay.toUtf8() +
                           "\nmade=1\nHozon.sum=0\nBan.mdb=0\nBan10.csv=0\nNouriyoku.Text=0\n")
             << save;
-        QTest::newRow("save: the good day, made, proofs of other files")
-            << "Hozon.rec" << "new-day proofs" << QByteArray() << save;
-        QTest::newRow("save: no folder") << "Hozon.rec" << "file" << QByteArray("made=0\n") << save;
-        QTest::newRow("save: a link") << "Hozon.rec" << "link" << QByteArray() << save;
-        QTest::newRow("save: a pipe") << "Hozon.rec" << "fifo" << QByteArray() << save;
-        QTest::newRow("save: a folder") << "Hozon.rec" << "folder" << QByteArray() << save;
-        QTest::newRow("save: empty") << "Hozon.rec" << "file" << QByteArray() << save;
-        QTest::newRow("save: binary") << "Hozon.rec" << "file" << randomBytes(300) << save;
-        QTest::newRow("save: huge") << "Hozon.rec" << "file"
-                                    << QByteArray("folder=%V\nmade=0\n") + QByteArray(70 * 1024, '\n') << save;
-        QTest::newRow("restore: both absent")
-            << "Modosu.rec" << "file" << QByteArray("ability=absent\ndatabase=absent\n") << restore;
+        QTest::newRow("save: the good day, made, proofs of other files") << "Hozon.rec"
+                                                                         << "new-day proofs" << QByteArray() << save;
+        QTest::newRow("save: no folder") << "Hozon.rec"
+                                         << "file" << QByteArray("made=0\n") << save;
+        QTest::newRow("save: a link") << "Hozon.rec"
+                                      << "link" << QByteArray() << save;
+        QTest::newRow("save: a pipe") << "Hozon.rec"
+                                      << "fifo" << QByteArray() << save;
+        QTest::newRow("save: a folder") << "Hozon.rec"
+                                        << "folder" << QByteArray() << save;
+        QTest::newRow("save: empty") << "Hozon.rec"
+                                     << "file" << QByteArray() << save;
+        QTest::newRow("save: binary") << "Hozon.rec"
+                                      << "file" << randomBytes(300) << save;
+        QTest::newRow("save: huge") << "Hozon.rec"
+                                    << "file" << QByteArray("folder=%V\nmade=0\n") + QByteArray(70 * 1024, '\n')
+                                    << save;
+        QTest::newRow("restore: both absent") << "Modosu.rec"
+                                              << "file" << QByteArray("ability=absent\ndatabase=absent\n") << restore;
         QTest::newRow("restore: undo copies that are links")
-            << "Modosu.rec" << "undo links" << QByteArray("ability=present\ndatabase=damaged\n") << restore;
-        QTest::newRow("restore: undo copies that are links, proven")
-            << "Modosu.rec" << "proven undo links" << QByteArray() << restore;
-        QTest::newRow("restore: a link") << "Modosu.rec" << "link" << QByteArray() << restore;
-        QTest::newRow("restore: a pipe") << "Modosu.rec" << "fifo" << QByteArray() << restore;
-        QTest::newRow("restore: a folder") << "Modosu.rec" << "folder" << QByteArray() << restore;
-        QTest::newRow("restore: huge") << "Modosu.rec" << "file" << QByteArray(100 * 1024, 'x') << restore;
-        QTest::newRow("restore: binary") << "Modosu.rec" << "file" << randomBytes(64) << restore;
-        QTest::newRow("no record, a user's file named like a temporary one") << "" << "temporaries" << QByteArray()
-                                                                             << QString();
+            << "Modosu.rec"
+            << "undo links" << QByteArray("ability=present\ndatabase=damaged\n") << restore;
+        QTest::newRow("restore: undo copies that are links, proven") << "Modosu.rec"
+                                                                     << "proven undo links" << QByteArray() << restore;
+        QTest::newRow("restore: a link") << "Modosu.rec"
+                                         << "link" << QByteArray() << restore;
+        QTest::newRow("restore: a pipe") << "Modosu.rec"
+                                         << "fifo" << QByteArray() << restore;
+        QTest::newRow("restore: a folder") << "Modosu.rec"
+                                           << "folder" << QByteArray() << restore;
+        QTest::newRow("restore: huge") << "Modosu.rec"
+                                       << "file" << QByteArray(100 * 1024, 'x') << restore;
+        QTest::newRow("restore: binary") << "Modosu.rec"
+                                         << "file" << randomBytes(64) << restore;
+        QTest::newRow("no record, a user's file named like a temporary one")
+            << ""
+            << "temporaries" << QByteArray() << QString();
     }
     void aRecordThatProvesNothingChangesNothing()
     {
@@ -157,8 +177,8 @@ private slots:
             QVERIFY(QFile::link(outside.path, root.file(kVenue + "/linked")));
             QVERIFY(writeWorkRecord(record, recordProvingTheFilesOf(outside.path, root.file(kVenue + "/linked"))));
         } else if (kind == "proofs of the data folder") {
-            for (const char* file : {"Ban.mdb", "Ban10.csv", "Nouriyoku.Text", "Hozon.sum", "Hozon.sum-replaced",
-                                     "Ban.mdb-saving"})
+            for (const char* file :
+                 {"Ban.mdb", "Ban10.csv", "Nouriyoku.Text", "Hozon.sum", "Hozon.sum-replaced", "Ban.mdb-saving"})
                 QVERIFY(root.write(QStringLiteral("ZiZeziZedo/") + file, QByteArray("mine ") + file));
             QVERIFY(writeWorkRecord(record, recordProvingTheFilesOf(paths.dataFolder(), paths.dataFolder())));
         } else if (kind == "new-day proofs") {
@@ -175,14 +195,14 @@ private slots:
                 QVERIFY(root.write(name, text));
             } else {
                 const QByteArray day = readFileBytes(root.file(kGoodDay + "/Nouriyoku.Text"));
-                QVERIFY(writeWorkRecord(record, {{"source", outside.path},
-                                                 {"database", "damaged"},
-                                                 {"ability", "present"},
-                                                 {"Ban.mdb-undo", fileProof(readFileBytes(outside.file("Ban.mdb")))},
-                                                 {"Nouriyoku.Text-undo",
-                                                  fileProof(readFileBytes(outside.file("Nouriyoku.Text")))},
-                                                 {"Ban.mdb-in", fileProof("x")},
-                                                 {"Nouriyoku.Text-in", fileProof(day)}}));
+                QVERIFY(writeWorkRecord(
+                    record, {{"source", outside.path},
+                             {"database", "damaged"},
+                             {"ability", "present"},
+                             {"Ban.mdb-undo", fileProof(readFileBytes(outside.file("Ban.mdb")))},
+                             {"Nouriyoku.Text-undo", fileProof(readFileBytes(outside.file("Nouriyoku.Text")))},
+                             {"Ban.mdb-in", fileProof("x")},
+                             {"Nouriyoku.Text-in", fileProof(day)}}));
             }
         } else if (kind == "temporaries") {
             QVERIFY(root.write("notes.~abc", "the user's notes"));
@@ -190,7 +210,8 @@ private slots:
             QVERIFY(root.write("Ban10.csv.~1f2e", "a temporary of the program's"));
             QVERIFY(QFile::link(outside.file("a.txt"), root.file("Nouriyoku.Text.~9c")));
             QVERIFY(root.write("Ban.mdb.~ab/inside.txt", "a folder stays"));
-            gone << "Ban10.csv.~1f2e" << "Nouriyoku.Text.~9c";
+            gone << "Ban10.csv.~1f2e"
+                 << "Nouriyoku.Text.~9c";
         }
         const QMap<QString, QByteArray> rootBefore = treePicture(root.path());
         const QMap<QString, QByteArray> outsideBefore = treePicture(outside.path);

@@ -66,7 +66,9 @@ private slots:
     void cp932ReplacesBadBytes()
     {
         // An undefined lead/trail pair and a trailing half character each become U+FFFD.
-        QCOMPARE(Cp932::decode(QByteArray("A\x85\x40" "B")), QStringLiteral("A\uFFFDB"));
+        QCOMPARE(Cp932::decode(QByteArray("A\x85\x40"
+                                          "B")),
+                 QStringLiteral("A\uFFFDB"));
         QCOMPARE(Cp932::decode(QByteArray("AB\x88")), QStringLiteral("AB\uFFFD"));
         QCOMPARE(Cp932::decode(QByteArray("\x00\x41", 2)), QString(QChar(0)) + u'A');
     }
@@ -83,7 +85,8 @@ private slots:
         QTest::newRow("empty line") << "a\r\n\r\nb" << QStringList{"a", "", "b"};
         QTest::newRow("no line end") << "abc" << QStringList{"abc"};
         QTest::newRow("empty") << "" << QStringList{};
-        QTest::newRow("ideographic space is kept") << QStringLiteral("\u3000a") << QStringList{QStringLiteral("\u3000a")};
+        QTest::newRow("ideographic space is kept")
+            << QStringLiteral("\u3000a") << QStringList{QStringLiteral("\u3000a")};
     }
     void delimitedItems()
     {
@@ -204,8 +207,8 @@ private slots:
             QCOMPARE(root.read("Hozon.rec"), QByteArray("record\n"));
         }
         QCOMPARE(root.read("elsewhere/a.txt"), QByteArray("not the program's"));
-        QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                             QDir::Name),
+        QCOMPARE(QDir(root.path())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name),
                  remove ? QStringList{"elsewhere"} : QStringList({"Hozon.rec", "elsewhere"}));
         QVERIFY(!removeOwnFile(root.file("elsewhere")));
         QVERIFY(!writeOwnFile(root.file("elsewhere"), "x"));
@@ -221,7 +224,8 @@ private slots:
         QVERIFY(!venueCaption("").has_value());
         QVERIFY(!venueCaption("25").has_value());
         for (size_t i = 0; i < venueTable().size(); ++i)
-            QCOMPARE(QString::fromLatin1(venueTable()[i].code), QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+            QCOMPARE(QString::fromLatin1(venueTable()[i].code),
+                     QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')));
     }
 };
 
