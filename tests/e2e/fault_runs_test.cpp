@@ -3,6 +3,7 @@
 // random bytes. Each run must end, keep what was on disk and report its failures truthfully.
 
 #include "app/all_screens.h"
+#include "archive/day_names.h"
 #include "common/screens/app.h"
 #include "common/screens/screen.h"
 #include "support/real_cards.h"
@@ -335,6 +336,57 @@ private slots:
         QCOMPARE(readFileBytes(outside + QStringLiteral("/Hozon.sum-replaced")), outsideMark);
         QCOMPARE(readFileBytes(root + u'/' + name + QStringLiteral("-unchecked")), text);
         QVERIFY(!QFileInfo::exists(root + u'/' + name));
+    }
+
+    // Links under the save's own work names (the record in the data root, staged files in the
+    // day folder) before a save over a day: the save says it saved, the day's files are plain
+    // files of the new day, and what the links name stays byte for byte.
+    void aSaveOverLinksUnderItsWorkNamesWritesNothingThroughThem()
+    {
+        TempRoot temp;
+        const QString root = temp.path();
+        QVERIFY(prepareRoot(root, handMadeCardPath(QStringLiteral("race_day.txt"))));
+        const QString day = root + u'/' + kVenueFolder + u'/' + dayNameFor(platform.date);
+        for (const QString& file : kRootFiles)
+            QVERIFY(writeFile(day + u'/' + file, "the old day's " + file.toUtf8()));
+        const QString outside = QDir::cleanPath(root + QStringLiteral("/../V"));
+        QVERIFY(writeFile(outside + QStringLiteral("/a.txt"), "outside a"));
+        QVERIFY(writeFile(outside + QStringLiteral("/b.txt"), "outside b"));
+        QVERIFY(writeFile(outside + QStringLiteral("/c.txt"), "outside c"));
+        QVERIFY(QFile::link(outside + QStringLiteral("/a.txt"), day + QStringLiteral("/Ban10.csv-saving")));
+        QVERIFY(QFile::link(outside + QStringLiteral("/b.txt"), day + QStringLiteral("/Nouriyoku.Text-saving")));
+        const QString db = root + QStringLiteral("/Ban.mdb");
+        {
+            App app(root, platform);
+            Screen* main = walkToMain(app);
+            QVERIFY(main);
+            import(main);
+            writeCsv(app, main);
+            closeList(app);
+            QVERIFY(send(app, main));
+            Screen* save = app.screen(QStringLiteral("Form12"));
+            QVERIFY(save && save->isVisible());
+            // Made once the start-up is over, as another program would.
+            QVERIFY(QFile::link(outside + QStringLiteral("/c.txt"), root + QStringLiteral("/Hozon.rec")));
+            click(control(save, QStringLiteral("lblHozon")));
+            QVERIFY(control(save, QStringLiteral("lblHozon2"))->isVisible());
+            QVERIFY(!control(save, QStringLiteral("lblHozon3"))->isVisible());
+            app.endProgram();
+        }
+        settle();
+        QCOMPARE(readFileBytes(outside + QStringLiteral("/a.txt")), QByteArray("outside a"));
+        QCOMPARE(readFileBytes(outside + QStringLiteral("/b.txt")), QByteArray("outside b"));
+        QCOMPARE(readFileBytes(outside + QStringLiteral("/c.txt")), QByteArray("outside c"));
+        QVERIFY(!QFileInfo(root + QStringLiteral("/Hozon.rec")).isSymLink());
+        for (const QString& file : {QStringLiteral("Ban10.csv"), QStringLiteral("Nouriyoku.Text")}) {
+            QVERIFY(!QFileInfo(day + u'/' + file).isSymLink());
+            QCOMPARE(readFileBytes(day + u'/' + file), readFileBytes(root + u'/' + file));
+        }
+        QCOMPARE(QDir(day).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name),
+                 QStringList({"Ban.mdb", "Ban10.csv", "Hozon.sum", "Nouriyoku.Text"}));
+        QCOMPARE(queryRows(day + QStringLiteral("/Ban.mdb"), QStringLiteral("SELECT count(*) FROM Sensyu")),
+                 QStringList{"44"});
+        QCOMPARE(integrity(db), QStringLiteral("ok"));
     }
 
     // Another program writes to Ban.mdb in a loop while the import runs: the import ends, and the
