@@ -63,8 +63,8 @@ SaveScreen::SaveScreen(App& app) : Screen(app, forms::kSave)
                                    6120, 2175, 1215, blue, orange, 14.25, Qt::AlignLeft | Qt::AlignTop);
     m_saved = makeLabel(this, "lblHozon2", QStringLiteral("保存しました"), 1200, 6000, 1935, 1095, yellow, red, 14.25,
                         centred);
-    // Shown in the save box's place when a save was refused, with the way on. Nothing was changed
-    // then, so a click on it or a new name brings the save box back.
+    // Shown in the save box's place when a save was refused, with the way on. The day was left
+    // as it was, so a click on it or a new name brings the save box back.
     m_failed = makeClickableLabel(this, "lblHozon3", QString(), 240, 6000, 2820, 1935, yellow, red, 10.5, centred);
     auto* notSaving =
         makeClickableLabel(this, "Label3", QStringLiteral("保存しません"), 3360, 6120, 1815, 855, yellow, green);
