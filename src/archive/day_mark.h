@@ -11,6 +11,10 @@
 // the mark existed has none and is taken as it is.
 inline const QString kDayMarkName = QStringLiteral("Hozon.sum");
 
+// The largest mark that is read: a heading and one line for each of the three day files need a
+// few hundred bytes. Anything larger was not written by a save and is refused unread.
+inline constexpr qint64 kDayMarkMaxSize = 4096;
+
 struct MarkedFile {
     QString name;
     QByteArray bytes;
@@ -25,6 +29,9 @@ enum class MarkCheck {
     Mismatch, // a file differs from the mark, is missing, or the mark cannot be read
 };
 
-// Checks the day folder's files against its mark. A file named in overrides is checked by those
-// bytes instead of the folder's (the restore checks the copy it works on).
+// Checks the day folder's files against its mark. The mark must be a regular file (a link in its
+// place is a mismatch) of at most kDayMarkMaxSize bytes; it may name only the day files
+// (kDayFiles), each once, and must name every day file the folder holds. A file named in
+// overrides is checked by those bytes instead of the folder's (the restore checks the copy it
+// works on).
 MarkCheck checkDayMark(const QString& folder, const QList<MarkedFile>& overrides = {});

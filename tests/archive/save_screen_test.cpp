@@ -1,3 +1,4 @@
+#include "archive/day_mark.h"
 #include "archive/screens/register_archive.h"
 #include "archive_support.h"
 #include "common/screens/app.h"
@@ -68,6 +69,33 @@ struct Fixture {
     }
 };
 
+// MAIN: records whether what was typed on it was stored while it was still open, and answers
+// as a refused or an accepted store.
+class TypingMain : public Screen {
+public:
+    static inline int stores = 0;
+    static inline bool openAtStore = false;
+    static inline bool accepts = true;
+    explicit TypingMain(App& app) : Screen(app, "Form2") { placeWindow(0, 0, 3000, 2000); }
+    bool storeTyped() override
+    {
+        ++stores;
+        openAtStore = app().screen("Form2") == this && isVisible();
+        return accepts;
+    }
+};
+
+// The names and bytes of the files in a folder.
+QHash<QString, QByteArray> folderFiles(const QString& folder)
+{
+    QHash<QString, QByteArray> files;
+    for (const QString& name : folderEntries(folder))
+        files.insert(name, fileContent(folder + u'/' + name));
+    return files;
+}
+
+const QString kTryAgain = QStringLiteral("ここをクリックすると、もう一度保存できます");
+
 void typeName(Screen* s, const QString& name)
 {
     auto* box = control<QPlainTextEdit>(s, "Text1");
@@ -133,6 +161,35 @@ private slots:
         QVERIFY(!control<QLabel>(s, "lblHozon2")->isVisible());
         QCOMPARE(backgroundOf(control<QWidget>(s, "Text1")), colours::orange);
         QCOMPARE(control<QLabel>(s, "Label2")->text(), QStringLiteral("例えば[新春杯３日目]等"));
+    }
+
+    // What was typed on MAIN is stored before the set-up closes it; a refused store keeps MAIN
+    // open (it has told why), and the rest of the set-up goes on.
+    void setUpStoresWhatWasTypedOnMain_data()
+    {
+        QTest::addColumn<bool>("accepts");
+        QTest::newRow("stored") << true;
+        QTest::newRow("refused") << false;
+    }
+    void setUpStoresWhatWasTypedOnMain()
+    {
+        QFETCH(bool, accepts);
+        Fixture f;
+        f.app.registerScreen("Form2", [](App& a) { return new TypingMain(a); });
+        TypingMain::stores = 0;
+        TypingMain::openAtStore = false;
+        TypingMain::accepts = accepts;
+        Screen* s = f.sendAndOpen();
+        QVERIFY(s);
+        QCOMPARE(TypingMain::stores, 1);
+        QVERIFY(TypingMain::openAtStore);
+        QCOMPARE(f.app.screen("Form2") == nullptr, accepts);
+        if (!accepts)
+            QVERIFY(f.app.screen("Form2")->isVisible());
+        QVERIFY(!f.app.screen("DispList11"));
+        QCOMPARE(control<QLabel>(s, "lblRaceBA")->text(), QStringLiteral("桐生(01)"));
+        QCOMPARE(control<QPlainTextEdit>(s, "Text1")->toPlainText(), QStringLiteral("レース00.01.11"));
+        QVERIFY(control<QLabel>(s, "lblHozon")->isVisible());
     }
 
     void theNameBoxKeepsTheDayName()
@@ -274,16 +331,148 @@ private slots:
     void failedCopiesAreShownAndNothingIsSaved()
     {
         Fixture f;
-        FakeRacerList::succeeds = false; // no Ban10.csv is written
+        f.app.state.csvMade = 1; // the save copies Ban10.csv as it is, and there is none
         Screen* s = f.sendAndOpen();
         click(control<QWidget>(s, "lblHozon"));
         auto* failed = control<QLabel>(s, "lblHozon3");
         QVERIFY(failed->isVisible());
         QVERIFY(!control<QLabel>(s, "lblHozon2")->isVisible());
-        QCOMPARE(
-            failed->text(),
-            QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n未保存：Ban10.csv\nファイルがありません"));
+        QCOMPARE(failed->text(),
+                 QStringLiteral("保存できませんでした\n未保存：Ban10.csv\nファイルがありません\n") + kTryAgain);
         QCOMPARE(folderEntries(f.root.file(kVenue)), QStringList());
+    }
+
+    // When the CSV cannot be made the save stops before the day folder is touched: a new day is
+    // not made, a saved day keeps its files byte for byte. Once the CSV can be made, the save
+    // box is there again and saves the whole day.
+    void failedCsvLeavesTheDayAsItWas_data()
+    {
+        QTest::addColumn<bool>("overASavedDay");
+        QTest::addColumn<bool>("realList");
+        QTest::newRow("the builder fails, a new day") << false << false;
+        QTest::newRow("the builder fails, over a saved day") << true << false;
+        QTest::newRow("a name the CSV cannot hold, over a saved day") << true << true;
+    }
+    void failedCsvLeavesTheDayAsItWas()
+    {
+        QFETCH(bool, overASavedDay);
+        QFETCH(bool, realList);
+        Fixture f;
+        if (realList)
+            registerRacerDialogs(f.app);
+        const QString day = f.root.file(kVenue + QStringLiteral("/レース00.01.11"));
+        Screen* s = f.sendAndOpen();
+        if (overASavedDay) {
+            click(control<QWidget>(s, "lblHozon"));
+            settle();
+            QVERIFY(control<QLabel>(s, "lblHozon2")->isVisible());
+            // The next send, with a changed table and ability file.
+            QVERIFY(f.root.write("Nouriyoku.Text", QByteArray(448 * 20, '\x08')));
+            f.app.open("Form12");
+        }
+        const QHash<QString, QByteArray> before = folderFiles(day);
+        QCOMPARE(before.isEmpty(), !overASavedDay);
+        const QByteArray liveCsv = f.root.read("Ban10.csv");
+        if (realList)
+            QVERIFY(execSql(f.root.file("Ban.mdb"), "UPDATE Sensyu SET Namae = 'A😀', WT = 53"));
+        else
+            QVERIFY(execSql(f.root.file("Ban.mdb"), "UPDATE Sensyu SET WT = 53"));
+        FakeRacerList::succeeds = false;
+
+        click(control<QWidget>(s, "lblHozon"));
+        settle();
+        auto* failed = control<QLabel>(s, "lblHozon3");
+        QVERIFY(failed->isVisible());
+        QCOMPARE(failed->text(), QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n") + kTryAgain);
+        QVERIFY(!control<QLabel>(s, "lblHozon")->isVisible());
+        QVERIFY(!control<QLabel>(s, "lblHozon2")->isVisible());
+        QCOMPARE(folderFiles(day), before);
+        QCOMPARE(f.root.exists(kVenue + QStringLiteral("/レース00.01.11")), overASavedDay);
+        QCOMPARE(f.root.read("Ban10.csv"), liveCsv);
+        QVERIFY(!f.app.screen("DispList"));
+
+        // Mended, and tried again from the notice.
+        FakeRacerList::succeeds = true;
+        if (realList)
+            QVERIFY(execSql(f.root.file("Ban.mdb"), "UPDATE Sensyu SET Namae = 'A'"));
+        click(failed);
+        QVERIFY(!failed->isVisible());
+        QVERIFY(control<QLabel>(s, "lblHozon")->isVisible());
+        click(control<QWidget>(s, "lblHozon"));
+        settle();
+        QVERIFY(control<QLabel>(s, "lblHozon2")->isVisible());
+        QCOMPARE(queryRows(day + "/Ban.mdb", "SELECT Touban, WT FROM Sensyu"), QStringList{"4001|53.0"});
+        QCOMPARE(checkDayMark(day), MarkCheck::Matches);
+    }
+
+    // A name that cannot name a folder is refused with the way on; a new name, typed or taken
+    // from ① or ②, brings the save box back, and it saves under that name.
+    void refusedNameCanBeTriedAgain_data()
+    {
+        QTest::addColumn<QString>("newName"); // empty: ① is clicked
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("typed") << "x・y"
+                               << "x・y";
+        QTest::newRow("①") << ""
+                           << "レース00.01.11";
+    }
+    void refusedNameCanBeTriedAgain()
+    {
+        QFETCH(QString, newName);
+        QFETCH(QString, folder);
+        Fixture f;
+        Screen* s = f.sendAndOpen();
+        typeName(s, QStringLiteral("x/y"));
+        click(control<QWidget>(s, "lblHozon"));
+        auto* failed = control<QLabel>(s, "lblHozon3");
+        QVERIFY(failed->isVisible());
+        QCOMPARE(failed->text(),
+                 QStringLiteral("保存できませんでした\nこの名前は使えません。別の名前を入れてください"));
+        QVERIFY(!control<QLabel>(s, "lblHozon")->isVisible());
+        QVERIFY(folderEntries(f.root.file(kVenue)).isEmpty());
+
+        if (newName.isEmpty())
+            click(control<QWidget>(s, "Label6"));
+        else
+            typeName(s, newName);
+        QVERIFY(!failed->isVisible());
+        QVERIFY(control<QLabel>(s, "lblHozon")->isVisible());
+        click(control<QWidget>(s, "lblHozon"));
+        QVERIFY(control<QLabel>(s, "lblHozon2")->isVisible());
+        QVERIFY(!failed->isVisible());
+        QCOMPARE(folderEntries(f.root.file(kVenue)), QStringList{folder});
+        QCOMPARE(f.platform.beeps, 2);
+    }
+
+    // The same name tried again from the notice is refused again, told once more.
+    void refusedNameTriedAgainIsRefusedAgain()
+    {
+        Fixture f;
+        Screen* s = f.sendAndOpen();
+        typeName(s, QStringLiteral("x/y"));
+        click(control<QWidget>(s, "lblHozon"));
+        auto* failed = control<QLabel>(s, "lblHozon3");
+        click(failed);
+        QVERIFY(control<QLabel>(s, "lblHozon")->isVisible());
+        click(control<QWidget>(s, "lblHozon"));
+        QVERIFY(failed->isVisible());
+        QVERIFY(failed->text().endsWith(QStringLiteral("別の名前を入れてください")));
+        QCOMPARE(f.platform.beeps, 2);
+        QVERIFY(folderEntries(f.root.file(kVenue)).isEmpty());
+    }
+
+    // After a save the screen says so until it is opened again; a new name does not offer a
+    // second save.
+    void savedDayOffersNoSecondSave()
+    {
+        Fixture f;
+        Screen* s = f.sendAndOpen();
+        click(control<QWidget>(s, "lblHozon"));
+        typeName(s, QStringLiteral("別の日"));
+        click(control<QWidget>(s, "lbl2"));
+        QVERIFY(control<QLabel>(s, "lblHozon2")->isVisible());
+        QVERIFY(!control<QLabel>(s, "lblHozon")->isVisible());
+        QVERIFY(!control<QLabel>(s, "lblHozon3")->isVisible());
     }
 
     void missingVenueFolderIsShownAsFailed()

@@ -113,17 +113,14 @@ void unreadableTables()
     QTest::addColumn<QString>("held");
     QTest::addColumn<QString>("why");
     QTest::addColumn<QString>("saveText");
-    QTest::newRow("locked") << QStringLiteral("locked") << QStringLiteral("ほかのプログラムが使っています")
-                            << QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n未保存：Ban.mdb\n"
-                                              "ほかのプログラムが使っています");
-    QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("ファイルがありません")
-                             << QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n未保存：Ban.mdb\n"
-                                               "ファイルがありません");
-    QTest::newRow("no Sensyu") << QStringLiteral("no Sensyu") << QStringLiteral("[Sensyu]の表がありません")
-                               << QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません");
+    // The save stops when the CSV cannot be made, before the day folder is touched.
+    const QString stopped = QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n"
+                                           "ここをクリックすると、もう一度保存できます");
+    QTest::newRow("locked") << QStringLiteral("locked") << QStringLiteral("ほかのプログラムが使っています") << stopped;
+    QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("ファイルがありません") << stopped;
+    QTest::newRow("no Sensyu") << QStringLiteral("no Sensyu") << QStringLiteral("[Sensyu]の表がありません") << stopped;
     QTest::newRow("not a database") << QStringLiteral("not a database") << QStringLiteral("データベースではありません")
-                                    << QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n"
-                                                      "未保存：Ban.mdb\nデータベースではありません");
+                                    << stopped;
 }
 
 } // namespace
@@ -234,7 +231,8 @@ private slots:
         click(control(s, QStringLiteral("lblHozon")));
         const QString told = control<QLabel>(s, QStringLiteral("lblHozon3"))->text();
         QVERIFY2(control(s, QStringLiteral("lblHozon3"))->isVisible(), qPrintable(told));
-        QCOMPARE(told, QStringLiteral("保存できませんでした\n未保存：Ban.mdb\nほかのプログラムが使っています"));
+        QCOMPARE(told, QStringLiteral("保存できませんでした\n未保存：Ban.mdb\nほかのプログラムが使っています\n"
+                                      "ここをクリックすると、もう一度保存できます"));
         QCOMPARE(other.exec("ROLLBACK"), SQLITE_OK);
         const QString saved = root.file(kDay + QStringLiteral("/Ban.mdb"));
         QCOMPARE(racers(saved), kSaved); // the day's earlier files stayed, all of them

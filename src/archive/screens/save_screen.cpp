@@ -9,6 +9,7 @@
 #include "common/screens/widgets.h"
 #include "common/venue_table.h"
 
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextOption>
@@ -16,6 +17,8 @@
 namespace {
 // The example of a name of one's own: a meeting's title and its third day.
 const QString kExampleMeeting = QStringLiteral("新春杯");
+// A name that cannot name a day folder, and the way on.
+const QString kNameRefused = QStringLiteral("この名前は使えません。別の名前を入れてください");
 } // namespace
 
 SaveScreen::SaveScreen(App& app) : Screen(app, forms::kSave)
@@ -60,8 +63,9 @@ SaveScreen::SaveScreen(App& app) : Screen(app, forms::kSave)
                                    6120, 2175, 1215, blue, orange, 14.25, Qt::AlignLeft | Qt::AlignTop);
     m_saved = makeLabel(this, "lblHozon2", QStringLiteral("保存しました"), 1200, 6000, 1935, 1095, yellow, red, 14.25,
                         centred);
-    // Shown in the save box's place when the save did not keep the whole day.
-    m_failed = makeLabel(this, "lblHozon3", QString(), 840, 6000, 2460, 1335, yellow, red, 10.5, centred);
+    // Shown in the save box's place when a save was refused, with the way on. The day was left
+    // as it was, so a click on it or a new name brings the save box back.
+    m_failed = makeClickableLabel(this, "lblHozon3", QString(), 240, 6000, 2820, 1935, yellow, red, 10.5, centred);
     auto* notSaving =
         makeClickableLabel(this, "Label3", QStringLiteral("保存しません"), 3360, 6120, 1815, 855, yellow, green);
     auto* close = makeButton(this, "Command2", QStringLiteral("閉じる(&C)"), 3120, 7440, 1455, 495);
@@ -77,6 +81,8 @@ SaveScreen::SaveScreen(App& app) : Screen(app, forms::kSave)
     connect(two, &ClickableLabel::clicked, this, [this] { m_name->setText(m_tomorrow->text()); });
     connect(m_tomorrow, &ClickableLabel::clicked, this, [this] { m_name->setText(m_tomorrow->text()); });
     connect(m_name, &MultiLineBox::textChangedByUser, this, [this] { this->app().state.dayName = m_name->text(); });
+    connect(m_name, &QPlainTextEdit::textChanged, this, &SaveScreen::offerSaveAgain);
+    connect(m_failed, &ClickableLabel::clicked, this, &SaveScreen::offerSaveAgain);
     connect(m_saveBox, &ClickableLabel::clicked, this, &SaveScreen::saveDay);
     connect(notSaving, &ClickableLabel::clicked, this, &SaveScreen::leaveWithoutSaving);
     connect(close, &QPushButton::clicked, this, &SaveScreen::leaveWithoutSaving);
@@ -86,7 +92,10 @@ SaveScreen::SaveScreen(App& app) : Screen(app, forms::kSave)
 void SaveScreen::setUp()
 {
     repaint();
-    app().close(forms::kMainRacer);
+    // What was typed on MAIN is stored first; when that is refused MAIN has told why and stays
+    // open, so that nothing typed is lost.
+    if (app().storeTyped(forms::kMainRacer))
+        app().close(forms::kMainRacer);
     app().close(forms::kTransferPreview);
     if (const auto caption = venueCaption(app().state.venueCode))
         m_venue->setText(*caption);
@@ -130,34 +139,57 @@ void SaveScreen::saveDay()
         return;
 
     app.state.dayName = m_name->text();
+    // A day is saved whole or not at all: without its CSV the day folder is not touched.
+    if (!csvBuilt) {
+        showFailure({QStringLiteral("[CSV]ファイルを作れません")});
+        return;
+    }
     const SaveDayResult result =
         ::saveDay(app.paths, app.state.venueCode, app.state.dayName, [&platform] { platform.letEventsRun(); });
     if (!self)
         return;
-    m_saveBox->hide();
-    if (result.ok() && csvBuilt) {
+    if (result.ok()) {
+        m_saveBox->hide();
         m_saved->show();
+        m_saving = false;
     } else {
-        m_failed->setText(failureText(result, csvBuilt));
-        m_failed->show();
+        showFailure(failureLines(result));
     }
+}
+
+void SaveScreen::showFailure(const QStringList& reasons)
+{
+    QStringList lines = QStringList{QStringLiteral("保存できませんでした")} + reasons;
+    // The way on: a name that cannot be used needs another; anything else may be tried again.
+    if (!reasons.contains(kNameRefused))
+        lines << QStringLiteral("ここをクリックすると、もう一度保存できます");
+    m_saveBox->hide();
+    m_failed->setText(lines.join(u'\n'));
+    m_failed->show();
     m_saving = false;
 }
 
-QString SaveScreen::failureText(const SaveDayResult& result, bool csvBuilt)
+void SaveScreen::offerSaveAgain()
 {
-    QStringList lines{QStringLiteral("保存できませんでした")};
+    // Only after a refusal: a day that was saved needs the screen to be opened again.
+    if (!m_failed->isVisible() || m_saving)
+        return;
+    m_failed->hide();
+    m_saveBox->show();
+}
+
+QStringList SaveScreen::failureLines(const SaveDayResult& result)
+{
+    QStringList lines;
     if (result.noVenue)
         lines << QStringLiteral("会場のフォルダがありません");
     else if (result.nameRefused)
-        lines << QStringLiteral("この名前は使えません");
+        lines << kNameRefused;
     else if (result.folderMissing)
         lines << QStringLiteral("フォルダを作れません") +
                      (result.folderReason == FailureReason::None
                           ? QString()
                           : QStringLiteral("（") + reasonText(result.folderReason) + QStringLiteral("）"));
-    if (!csvBuilt)
-        lines << QStringLiteral("[CSV]ファイルを作れません");
     if (!result.failedFiles.isEmpty()) {
         lines << QStringLiteral("未保存：") + result.failedFiles.join(QStringLiteral("・"));
         // The reasons, each once, in the order the files met them.
@@ -170,7 +202,7 @@ QString SaveScreen::failureText(const SaveDayResult& result, bool csvBuilt)
         if (!reasons.isEmpty())
             lines << reasons.join(QStringLiteral("・"));
     }
-    return lines.join(u'\n');
+    return lines;
 }
 
 void SaveScreen::leaveWithoutSaving()

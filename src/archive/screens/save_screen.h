@@ -2,6 +2,8 @@
 
 #include "common/screens/screen.h"
 
+#include <QStringList>
+
 class ClickableLabel;
 class MultiLineBox;
 class QLabel;
@@ -18,7 +20,11 @@ public:
 private:
     void saveDay();
     void leaveWithoutSaving();
-    static QString failureText(const SaveDayResult& result, bool csvBuilt);
+    // Shows the refusal's reasons, and the way on, in the save box's place.
+    void showFailure(const QStringList& reasons);
+    // Brings the save box back after a refusal.
+    void offerSaveAgain();
+    static QStringList failureLines(const SaveDayResult& result);
 
     QLabel* m_venue;
     ClickableLabel* m_today;
@@ -26,6 +32,6 @@ private:
     MultiLineBox* m_name;
     ClickableLabel* m_saveBox;
     QLabel* m_saved;
-    QLabel* m_failed;
+    ClickableLabel* m_failed;
     bool m_saving = false;
 };
