@@ -80,7 +80,7 @@ private slots:
         const QRect need = QFontMetrics(notice()->font())
                                .boundingRect(room, int(notice()->alignment()) | Qt::TextWordWrap, notice()->text());
         QVERIFY(need.width() <= room.width() && need.height() <= room.height());
-        QVERIFY(rig->platform.beeps >= 1);
+        QCOMPARE(rig->platform.beeps, 1);
         QCOMPARE(rows().rowCount(), 3);
         QCOMPARE(shown(), QStringLiteral("2222"));
         QCOMPARE(boxOf(main, "txtNamae")->text(), QStringLiteral("n2222"));
@@ -88,6 +88,11 @@ private slots:
         click(control<QToolButton>(main, "datBanNext"));
         QCOMPARE(shown(), QStringLiteral("3333"));
         QVERIFY(notice()->isVisible());
+        // Back in front again while the file is still held: the notice stays, told once.
+        backFromCorrection();
+        QVERIFY(notice()->isVisible());
+        QCOMPARE(rig->platform.beeps, 1);
+        QCOMPARE(shown(), QStringLiteral("3333"));
 
         QVERIFY(other->release(true));
         other.reset();

@@ -573,8 +573,12 @@ void MainRacerScreen::refreshFromTable()
 void MainRacerScreen::tellNotRead(FailureReason reason)
 {
     const bool shown = m_recordSet->rowCount() > 0;
-    showNotice(shown ? tableNotReadText(*m_recordSet, reason, kNotReread) + kShownAsRead
-                     : tableNotReadText(*m_recordSet, reason, kNoneShown));
+    const QString text = shown ? tableNotReadText(*m_recordSet, reason, kNotReread) + kShownAsRead
+                               : tableNotReadText(*m_recordSet, reason, kNoneShown);
+    // Told once: a read that fails again for the same reason leaves the notice as it is.
+    if (m_said == Said::NotRead && m_notice->text() == text)
+        return;
+    showNotice(text);
     m_said = Said::NotRead;
     app().platform().beep();
 }
