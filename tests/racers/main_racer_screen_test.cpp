@@ -708,7 +708,7 @@ private slots:
     // The road of a day: a venue imported, a racer added with a number another racer holds, the
     // notice Form33 open; then MAIN is closed by another screen (as the save screen's set-up does
     // after a send), or by END. Nothing reaches the destroyed screen, and the notice goes with
-    // MAIN. (The back button stores the row first, and so keeps MAIN: main_screen_store_test.)
+    // MAIN. (The back button stores the row first, and so keeps MAIN: main_screen_typed_test.)
     void mainGoesWhileTheNumberNoticeIsOpen_data()
     {
         QTest::addColumn<QString>("how");

@@ -52,10 +52,7 @@ DataControl::DataControl(QWidget* parent, const QString& name, const QString& ca
     connect(last, &QToolButton::clicked, this, &DataControl::lastClicked);
 }
 
-QString DataControl::caption() const
-{
-    return m_caption->text();
-}
+QString DataControl::caption() const { return m_caption->text(); }
 
 FailureReason rereadHoldingRows(RecordSet& recordSet)
 {
