@@ -706,13 +706,12 @@ private slots:
     }
 
     // The road of a day: a venue imported, a racer added with a number another racer holds, the
-    // notice Form33 open; then MAIN goes by its back button, closed by another screen (as the
-    // save screen's set-up does after a send), or by END. Nothing reaches the destroyed screen,
-    // and the notice goes with MAIN.
+    // notice Form33 open; then MAIN is closed by another screen (as the save screen's set-up does
+    // after a send), or by END. Nothing reaches the destroyed screen, and the notice goes with
+    // MAIN. (The back button stores the row first, and so keeps MAIN: main_screen_typed_test.)
     void mainGoesWhileTheNumberNoticeIsOpen_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("back button") << "back";
         QTest::newRow("closed by another screen") << "closed";
         QTest::newRow("END") << "end";
     }
@@ -733,9 +732,7 @@ private slots:
         }
         Screen* notice = app->screen("Form33");
         QVERIFY(notice && notice->isVisible());
-        if (how == "back")
-            click(control<QWidget>(s, "Command4"));
-        else if (how == "closed")
+        if (how == "closed")
             app->close("Form2");
         else
             click(control<QWidget>(s, "cmdQuit"));
@@ -743,16 +740,12 @@ private slots:
         QVERIFY(!app->screen("Form2"));
         QVERIFY(!app->screen("Form33"));
         QCOMPARE(touban(), imported);
-        if (how == "back") {
-            QVERIFY(fake("Form11")->isVisible());
-            QCOMPARE(fake("Form11")->setUps, 1);
-        }
         QCOMPARE(app->hasEnded(), how == "end");
     }
 
     // While its row is pending, the notice comes to the front with MAIN and takes the keyboard:
-    // back from the racer list, and when the venue is chosen again after the venue caption (the
-    // notice is not left over the venue map meanwhile). Escape on it then drops the row.
+    // back from the racer list; the venue caption, which stores the row first, keeps MAIN and the
+    // notice in front. Escape on it then drops the row.
     void numberNoticeComesBackWithMain_data()
     {
         QTest::addColumn<QString>("away");
@@ -776,9 +769,7 @@ private slots:
             click(control<QWidget>(list, "Command2"));
         } else {
             click(control<QWidget>(s, "lblRaceBA"));
-            QVERIFY(fake("Form11")->isVisible());
-            QVERIFY(!notice->isVisible());
-            app->open("Form2"); // the venue chosen again
+            QVERIFY(!fake("Form11")->isVisible());
         }
         settle();
         QCOMPARE(app->screen("Form33"), notice);

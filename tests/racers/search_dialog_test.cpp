@@ -1,4 +1,6 @@
+#include "common/paths.h"
 #include "racer_list_fixture.h"
+#include "support/held_database.h"
 #include "support/insert_text.h"
 
 #include <QtTest>
@@ -150,13 +152,84 @@ private slots:
             QCOMPARE(main->shownTouban(), QStringLiteral("1"));
     }
 
-    void everyKeyRereadsTheTable()
+    // Enter reads the table again, so it finds a racer another program stored meanwhile.
+    void enterRereadsTheTable()
     {
         QVERIFY(insertRacer(db(), 5000, "後から")); // written by another program
         QTest::keyClicks(box, "5000");
         QTest::keyClick(box, Qt::Key_Return);
         QVERIFY(platform->messages.isEmpty());
         QCOMPARE(main->shownTouban(), QStringLiteral("5000"));
+    }
+
+    // A key typed into the box never reads the file: a racer stored meanwhile is not among the
+    // rows held until Enter, and keys typed while another program holds the file exclusively
+    // leave MAIN's rows as they were read, its first racer shown.
+    void keysDoNotReadTheFile()
+    {
+        QVERIFY(insertRacer(db(), 5000, "後から"));
+        main->recordSet.moveLast();
+        QTest::keyClicks(box, "50");
+        QCOMPARE(main->recordSet.rowCount(), 3);
+        QCOMPARE(main->shownTouban(), QStringLiteral("3361"));
+        {
+            HeldDatabase other(db(), "BEGIN EXCLUSIVE");
+            QVERIFY(other.held());
+            QTest::keyClicks(box, "0a");
+            QTest::keyClick(box, Qt::Key_Space);
+            QTest::keyClicks(box, "50");
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClicks(box, "00");
+            QCOMPARE(main->recordSet.rowCount(), 3);
+            QVERIFY(main->recordSet.rowsRead());
+            QCOMPARE(main->shownTouban(), QStringLiteral("3361"));
+        }
+        QCOMPARE(box->text(), QStringLiteral("5000"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(platform->messages.isEmpty());
+        QCOMPARE(main->shownTouban(), QStringLiteral("5000"));
+    }
+
+    // Another program holds the file. Under a write lock the table is read and the racer found;
+    // when it cannot be read at all, Enter tells that the file could not be read and why, never
+    // that no racer matched, and MAIN keeps the rows it read last.
+    void enterWhileAnotherProgramHoldsTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("hold");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("write lock") << QByteArray("BEGIN IMMEDIATE") << true;
+        QTest::newRow("exclusive lock") << QByteArray("BEGIN EXCLUSIVE") << false;
+    }
+    void enterWhileAnotherProgramHoldsTheFile()
+    {
+        QFETCH(QByteArray, hold);
+        QFETCH(bool, read);
+        QVERIFY(insertRacer(db(), 3081, "三〇八一"));
+        main->recordSet.reread();
+        main->recordSet.moveLast();
+        HeldDatabase other(db(), hold.constData());
+        QVERIFY(other.held());
+        QTest::keyClicks(box, "3081");
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(main->recordSet.rowCount(), 4);
+        if (read) {
+            QVERIFY(platform->messages.isEmpty());
+            QCOMPARE(main->shownTouban(), QStringLiteral("3081"));
+            return;
+        }
+        QCOMPARE(platform->messages,
+                 QStringList{QStringLiteral("Lunoreth|[Ban.mdb]を読めないため、選手を探せませんでした（%1）："
+                                            "ほかのプログラムが使っています")
+                                 .arg(Paths::shown(db()))});
+        QCOMPARE(main->shownTouban(), QStringLiteral("3361"));
+        // Once the other program lets go, the same search finds the racer.
+        other.release();
+        openSearch();
+        QTest::keyClicks(box, "3081");
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(platform->messages.size(), 1);
+        QCOMPARE(main->shownTouban(), QStringLiteral("3081"));
     }
 
     void aBlankEmptiesTheBox()

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -82,6 +83,14 @@ const QString kNotANumber =
 const QString kFileFault = QStringLiteral("この行を保存できませんでした。[Ban.mdb]：%1。[ENTER]か[三角マーク]で"
                                           "もう一度保存するか、[Esc]で取り消してください");
 const QString kRowGone = QStringLiteral("この行は保存していません。[Ban.mdb]：%1。表を読み直しました");
+const QString kTaken = QStringLiteral("登番 %1 の選手はもう表にいます。この行は保存できません。登番を直すか、"
+                                      "[Esc]で取り消してください");
+const QString kNotReread = QStringLiteral("表を読み直せませんでした");
+const QString kShownAsRead = QStringLiteral("。前に読んだ表を表示しています");
+const QString kNoneShown = QStringLiteral("選手を表示できません");
+
+// The dialogs that act on MAIN's row or table: they close with MAIN.
+const std::array<const QString*, 3> kDialogs = {&forms::kSearch, &forms::kDeleteOne, &forms::kDeleteAll};
 
 // A text the table takes in a REAL field: empty (stored as NULL) or a number.
 bool isNumberText(const QString& text)
@@ -227,6 +236,11 @@ void MainRacerScreen::bindBoxes()
     // Once the refused row is stored (mended) or dropped, its notices have nothing more to say.
     for (auto signal : {&RecordSet::currentChanged, &RecordSet::rowsChanged, &RecordSet::pendingChanged})
         connect(m_recordSet, signal, this, &MainRacerScreen::rowStateChanged);
+    // A read that succeeded shows the table as the file holds it: the notice of a failed read is over.
+    connect(m_recordSet, &RecordSet::rowsReset, this, [this] {
+        if (m_said == Said::NotRead && m_recordSet->rowsRead())
+            showNotice({});
+    });
     connect(&app(), &App::screenClosed, this, [this](const QString& name) {
         if (app().hasEnded())
             return;
@@ -266,9 +280,15 @@ void MainRacerScreen::connectButtons()
     opens(m_list, forms::kRacerList);
     opens(m_correct, forms::kCorrection);
     connect(m_back, &QPushButton::clicked, this, &MainRacerScreen::goBack);
-    opens(m_send, forms::kRateFormat);
+    connect(m_send, &QPushButton::clicked, this, [this, &a] {
+        // The rate-format screen and the screens after it read the table: what was typed goes first.
+        if (storeTyped())
+            a.open(forms::kRateFormat);
+    });
     opens(m_usage, forms::kUsageText);
-    connect(m_venue, &ClickableLabel::clicked, this, [&a] {
+    connect(m_venue, &ClickableLabel::clicked, this, [this, &a] {
+        if (!storeTyped())
+            return;
         a.hide(forms::kMainRacer);
         a.showAgain(forms::kVenueMap);
     });
@@ -366,7 +386,7 @@ void MainRacerScreen::arrowMoved(bool moved)
         refused();
 }
 
-void MainRacerScreen::refused()
+void MainRacerScreen::refused(bool takenOnNotice)
 {
     const FailureReason reason = tableFailureReason(*m_recordSet);
     if (reason == FailureReason::RowGone) {
@@ -389,6 +409,12 @@ void MainRacerScreen::refused()
         return;
     }
     const QString held = repeatedTouban(*m_recordSet);
+    if (!held.isEmpty() && takenOnNotice && !app().screen(forms::kToubanTakenNotice)) {
+        showNotice(kTaken.arg(held));
+        m_said = Said::Value;
+        app().platform().beep();
+        return;
+    }
     auto* notice = held.isEmpty() ? nullptr : qobject_cast<Notice*>(app().open(forms::kToubanTakenNotice));
     if (!notice) {
         showNotice(valueRefusalText());
@@ -427,7 +453,8 @@ void MainRacerScreen::rowStateChanged()
         return;
     m_typed.fill(false);
     m_editTouban.clear();
-    if (m_said != Said::Nothing)
+    // The rows shown are still those read before the failed read, wherever the control moves.
+    if (m_said != Said::Nothing && m_said != Said::NotRead)
         showNotice({});
     if (m_rowRefused) {
         m_rowRefused = false;
@@ -481,18 +508,30 @@ void MainRacerScreen::showEvent(QShowEvent* event)
 void MainRacerScreen::hideEvent(QHideEvent* event)
 {
     Screen::hideEvent(event);
+    if (event->spontaneous() || app().hasEnded())
+        return;
     // Hidden for the venue map, or closed: the notice of its row is not left over the map.
-    if (!event->spontaneous() && !app().hasEnded() && app().screen(forms::kToubanTakenNotice))
+    if (app().screen(forms::kToubanTakenNotice))
         app().hide(forms::kToubanTakenNotice);
+    // Its dialogs act on the row and table it shows, so they go with it: a confirmation left
+    // open (or opened by a click queued while it worked) would otherwise act on nothing.
+    for (const QString* dialog : kDialogs) {
+        if (app().knows(*dialog) && app().screen(*dialog))
+            app().close(*dialog);
+    }
 }
 
 void MainRacerScreen::refreshFromTable()
 {
     if (!m_recordSet->isPending()) {
         // The boxes show the current row as held; when nothing has written to the file since the
-        // rows were read, they show it as stored.
-        if (m_recordSet->position() < 0 || !m_recordSet->rowsMatchTheFile())
-            rereadKeepingRow(*m_recordSet);
+        // rows were read, they show it as stored. A file that cannot be read is told, and the
+        // rows read last stay shown.
+        if (m_recordSet->position() >= 0 && m_recordSet->rowsMatchTheFile())
+            return;
+        const FailureReason notRead = rereadHoldingRows(*m_recordSet);
+        if (notRead != FailureReason::None)
+            tellNotRead(notRead);
         return;
     }
     // A new row has nothing stored to show. An edited row is read again only while the file still
@@ -531,13 +570,40 @@ void MainRacerScreen::refreshFromTable()
     showCurrentRow();
 }
 
+void MainRacerScreen::tellNotRead(FailureReason reason)
+{
+    const bool shown = m_recordSet->rowCount() > 0;
+    const QString text = shown ? tableNotReadText(*m_recordSet, reason, kNotReread) + kShownAsRead
+                               : tableNotReadText(*m_recordSet, reason, kNoneShown);
+    // Told once: a read that fails again for the same reason leaves the notice as it is.
+    if (m_said == Said::NotRead && m_notice->text() == text)
+        return;
+    showNotice(text);
+    m_said = Said::NotRead;
+    app().platform().beep();
+}
+
+bool MainRacerScreen::storeTyped()
+{
+    if (!m_recordSet->isPending())
+        return true;
+    // A new row that nothing was typed into (追加 alone) holds nothing to keep.
+    if (m_recordSet->mode() == RecordSet::Mode::AddNew &&
+        std::none_of(m_typed.begin(), m_typed.end(), [](bool typed) { return typed; })) {
+        m_recordSet->cancelUpdate();
+        return true;
+    }
+    if (m_recordSet->store())
+        return true;
+    refused(true);
+    return false;
+}
+
 void MainRacerScreen::goBack()
 {
-    // A row that could not be written to the file is kept until it is stored or dropped.
-    if (hasRefusedRow() && m_said == Said::File && !m_recordSet->store()) {
-        refused();
+    // What was typed is stored first; while it cannot be, MAIN stays with its notice.
+    if (!storeTyped())
         return;
-    }
     app().open(forms::kVenueMap);
     app().close(forms::kMainRacer);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/failure_reason.h"
 #include "common/screens/screen.h"
 #include "racers/screens/racer_list_host.h"
 
@@ -31,6 +32,12 @@ public:
 
     void racerListClosed() override;
 
+    // Stores the row typed into and not yet stored (a new row nothing was typed into is dropped).
+    // False when the table refused it: lblNotice tells why, with a beep, and the row stays as
+    // typed. MAIN's own roads away (戻る, the venue caption, 送る) store first and stay where
+    // refused; END does not store.
+    bool storeTyped() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     // Back in front, the screen shows the current racer as the table holds it now.
@@ -57,7 +64,9 @@ private:
     // Form33; a value the table does not take, or a file that could not be written, is said in
     // lblNotice and the row stays as typed; a row gone from the file is dropped and the table
     // shown as stored.
-    void refused();
+    // takenOnNotice: a number another racer holds is said in lblNotice too, for a caller that may
+    // not keep MAIN in front for the notice Form33.
+    void refused(bool takenOnNotice = false);
     QString valueRefusalText() const;
     // Drops the refused row and shows the table as stored; closes the notice.
     void abandonRefusedRow();
@@ -66,10 +75,12 @@ private:
     // refused row is over.
     void rowStateChanged();
     void showNotice(const QString& text);
+    // A read of the table failed: told on lblNotice with a beep, the rows read last stay shown.
+    void tellNotRead(FailureReason reason);
     // The table as the file holds it now; of a row being typed into, the boxes not typed into.
     void refreshFromTable();
-    // To the venue map. A row that the file could not take is stored first; while it still
-    // cannot be, MAIN stays with its notice.
+    // To the venue map. What was typed is stored first; while it cannot be, MAIN stays with its
+    // notice.
     void goBack();
 
     RecordSet* m_recordSet;
@@ -97,7 +108,8 @@ private:
     bool m_rowRefused = false;
     // What lblNotice says: nothing, a refused value, a file that could not be written (the row
     // stays pending to be stored again), a row that was gone and dropped.
-    enum class Said { Nothing, Value, File, RowGone };
+    // The table could not be read: the rows read before stay shown.
+    enum class Said { Nothing, Value, File, RowGone, NotRead };
     Said m_said = Said::Nothing;
     // The boxes typed into since the pending edit began, and the number of its row as read.
     std::array<bool, 11> m_typed{};

@@ -3,10 +3,12 @@
 #include "common/leading_number.h"
 #include "common/screens/app.h"
 #include "common/screens/form_names.h"
+#include "common/screens/notice.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"
 #include "db/record_set.h"
 #include "racers/racer_table.h"
+#include "racers/screens/data_control.h"
 #include "racers/screens/import_windows.h"
 
 namespace {
@@ -15,6 +17,9 @@ constexpr int kEnter = 13;
 constexpr float kHighestTouban = 9999;
 const QString kTitle = QStringLiteral("Lunoreth");
 const QString kNoMatch = QStringLiteral("一致する選手が、見つかりません。");
+const QString kOneNotDeleted =
+    QStringLiteral("この選手を削除できませんでした。選手の表は変わっていません。[Ban.mdb]：");
+const QString kNotSearched = QStringLiteral("選手を探せませんでした");
 } // namespace
 
 SearchDialog::SearchDialog(App& app) : Screen(app, forms::kSearch)
@@ -54,24 +59,47 @@ void SearchDialog::searchBoxChanged()
 bool SearchDialog::findRacer(int code)
 {
     RecordSet* main = app().mainRecordSet();
-    if (main) {
-        main->reread();
+    // A key moves MAIN to its first racer among the rows held; only Enter reads the file, so that
+    // typing never waits on a file another program holds. A row being typed into on MAIN is not
+    // moved off here: that would store it.
+    if (main && !main->isPending())
         main->moveFirst();
-    }
     if (code == kSpace) {
         m_box->clear();
         return true;
     }
     if (code == kEnter) {
-        // An empty table, or no main screen, matches nothing; after a miss the main screen keeps
-        // showing its first racer.
-        const bool found = main && main->seek(app().state.searchTouban);
-        if (!found)
-            app().platform().messageBox(kTitle, kNoMatch);
+        seekRacer(main);
         app().hide(objectName());
         return true;
     }
     return code < '.' || code > '9';
+}
+
+void SearchDialog::seekRacer(RecordSet* main)
+{
+    // No main screen matches nothing.
+    if (!main) {
+        app().platform().messageBox(kTitle, kNoMatch);
+        return;
+    }
+    // What was typed on MAIN is stored before the table is read; a refusal is told there.
+    if (main->isPending() && !app().storeTyped(forms::kMainRacer))
+        return;
+    if (main->isPending())
+        main->cancelUpdate();
+    // A file that cannot be read is told as such, never as a racer not found; MAIN keeps the
+    // rows it read last.
+    const FailureReason notRead = rereadHoldingRows(*main);
+    if (notRead != FailureReason::None) {
+        main->moveFirst();
+        app().platform().messageBox(kTitle, tableNotReadText(*main, notRead, kNotSearched));
+        return;
+    }
+    main->moveFirst();
+    // After a miss (an empty table too) MAIN keeps showing its first racer.
+    if (!main->seek(app().state.searchTouban))
+        app().platform().messageBox(kTitle, kNoMatch);
 }
 
 DeletionDialog::DeletionDialog(App& app, Kind kind)
@@ -121,25 +149,50 @@ void DeletionDialog::setUp()
 void DeletionDialog::confirm()
 {
     RecordSet* main = app().mainRecordSet();
-    bool deleted = true;
-    if (main) {
-        if (m_kind == Kind::One) {
-            // With no row shown nothing is deleted.
-            if (main->hasCurrent())
-                main->deleteCurrent();
-            main->moveFirst();
-        } else {
-            // One transaction: when it cannot begin (another program holds the file) nothing is
-            // deleted, rather than some rows, each after a wait for the lock.
-            main->beginBatch();
-            if (main->batchActive()) {
-                main->reread(); // under the write lock, so that every row of the file is met
-                emptyRacerTable(*main);
-            }
-            deleted = main->commitBatch();
-        }
+    if (!main) {
+        // MAIN is gone: there is nothing to delete from, and nothing to say it on.
+        app().close(objectName());
+        return;
     }
+    if (m_kind == Kind::One) {
+        // With no row shown nothing is deleted; a new row being typed is dropped, not stored.
+        const bool stored = main->hasCurrent() && main->mode() != RecordSet::Mode::AddNew;
+        if (stored && !main->deleteCurrent()) {
+            const FailureReason reason = tableFailureReason(*main);
+            app().hide(objectName());
+            tellNotDeleted(*main, kOneNotDeleted + reasonText(reason), reason);
+            return;
+        }
+        if (main->isPending())
+            main->cancelUpdate();
+        main->moveFirst();
+        app().hide(objectName());
+        return;
+    }
+    // One transaction: when it cannot begin (another program holds the file) nothing is
+    // deleted, rather than some rows, each after a wait for the lock.
+    main->beginBatch();
+    if (main->batchActive()) {
+        main->reread(); // under the write lock, so that every row of the file is met
+        emptyRacerTable(*main);
+    }
+    const bool deleted = main->commitBatch();
     app().hide(objectName());
-    if (!deleted)
-        tellTableUnchanged(app(), *main, TableStep::DeleteAll, tableFailureReason(*main));
+    if (!deleted) {
+        const FailureReason reason = tableFailureReason(*main);
+        tellNotDeleted(*main, tableUnchangedMessage(TableStep::DeleteAll, reason), reason);
+    }
+}
+
+// Form32 with its beep, as after a failed import or sort. MAIN shows the table as the file holds
+// it; while another program holds the file, the rows it read last, which nothing here changed
+// (a read would only wait on the lock a second time).
+void DeletionDialog::tellNotDeleted(RecordSet& main, const QString& message, FailureReason reason)
+{
+    if (reason != FailureReason::InUse)
+        rereadHoldingRows(main);
+    if (m_kind == Kind::All)
+        main.moveLast();
+    if (auto* notice = qobject_cast<Notice*>(app().open(forms::kTableUnchangedNotice)))
+        notice->setMessage(message);
 }

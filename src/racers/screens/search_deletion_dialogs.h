@@ -1,8 +1,10 @@
 #pragma once
 
+#include "common/failure_reason.h"
 #include "common/screens/screen.h"
 
 class QPushButton;
+class RecordSet;
 class TextBox;
 
 // Form4: finds a racer by registration number in the main racer screen's record set.
@@ -14,6 +16,8 @@ public:
 
 private:
     bool findRacer(int code);
+    // Enter: reads the table and makes the racer of the number MAIN's current row, or tells why not.
+    void seekRacer(RecordSet* main);
     void searchBoxChanged();
 
     TextBox* m_box;
@@ -31,6 +35,8 @@ public:
 
 private:
     void confirm();
+    // A deletion refused for the reason: Form32 tells the message.
+    void tellNotDeleted(RecordSet& main, const QString& message, FailureReason reason);
 
     Kind m_kind;
     QPushButton* m_yes;
