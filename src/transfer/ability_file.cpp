@@ -66,25 +66,31 @@ void cellsToImage(const AbilityRows& table, QByteArray& image)
 
 } // namespace
 
-AbilityFileResult readAbilityFile(const QString& path, AbilityRows& buffer)
+AbilityFileResult readAbilityFile(const QString& path, AbilityRows& buffer, FailureReason* reason)
 {
     clearCells(buffer);
     // Only a plain file is read (a link is followed); a pipe or a device would block the read or
     // never end.
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
+    if (info.exists() && !info.isFile()) {
+        failWith(reason, FailureReason::Other);
         return AbilityFileResult::NotRead;
+    }
     QFile file(path);
     // Opened read-write, so that reading a missing file creates it empty; a file that may only be
     // read is still shown.
     bool opened = file.open(QIODevice::ReadWrite);
     if (!opened && QFileInfo::exists(path))
         opened = file.open(QIODevice::ReadOnly);
-    if (!opened)
+    if (!opened) {
+        failWith(reason, reasonFromFile(file));
         return AbilityFileResult::NotRead;
+    }
     QByteArray image;
-    if (!readImage(file, image))
+    if (!readImage(file, image)) {
+        failWith(reason, reasonFromFile(file));
         return AbilityFileResult::NotRead;
+    }
     imageToCells(image, buffer);
     return AbilityFileResult::Done;
 }
@@ -122,7 +128,7 @@ AbilityFileResult updateBoatInFile(const QString& path, RecordSet& racers, Abili
                                    FailureReason* reason)
 {
     // Writing back what could not be read would wipe the file's other columns.
-    if (readAbilityFile(path, fileBuffer) != AbilityFileResult::Done)
+    if (readAbilityFile(path, fileBuffer, reason) != AbilityFileResult::Done)
         return AbilityFileResult::NotRead;
     racers.moveFirst();
     for (int row = 1; row <= kAbilityRows; ++row) {

@@ -25,8 +25,8 @@ enum class AbilityFileResult {
 
 // Fills rows 1..64, columns 1..7 of the buffer from the file. What lies beyond the end of a short
 // file reads 0; when the file cannot be opened or read, or is no plain file (a folder, a pipe, a
-// device), every cell is 0.
-AbilityFileResult readAbilityFile(const QString& path, AbilityRows& buffer);
+// device), every cell is 0, and reason tells why.
+AbilityFileResult readAbilityFile(const QString& path, AbilityRows& buffer, FailureReason* reason = nullptr);
 
 // Writes rows 1..64, columns 1..7 of the table into bytes 0-3 of the 448 records. A file shorter
 // than 448 records is lengthened with zero bytes; bytes beyond the 448th record stay. When the file
@@ -36,6 +36,6 @@ AbilityFileResult writeAbilityFile(const QString& path, const AbilityRows& table
 // Rewrites the file's BoatRate column by position: row n takes the leading number of the Boat of
 // the n-th record of the record set (from its first record, without re-reading it). A row without
 // such a record, or whose Boat has no value, keeps the file's value; so do all other columns.
-// When the file cannot be read, nothing is written.
+// When the file cannot be read, nothing is written; reason tells why it could not be read or written.
 AbilityFileResult updateBoatInFile(const QString& path, RecordSet& racers, AbilityRows& fileBuffer,
                                    FailureReason* reason = nullptr);

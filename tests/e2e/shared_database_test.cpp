@@ -646,8 +646,11 @@ private slots:
         QVERIFY(notice->isVisible());
         QCOMPARE(
             notice->text(),
-            QStringLiteral("[Ban.mdb]を読めないため、下の表を作れませんでした。データは写せず、送れません（%1）：%2")
-                .arg(QDir::toNativeSeparators(db), why));
+            QStringLiteral("[Ban.mdb]を読めないため、左下の表を作れませんでした。データは写せず、送れません（%1）：%2。"
+                           "%3、左下の表をクリックしてください")
+                .arg(QDir::toNativeSeparators(db), why,
+                     why == QStringLiteral("ほかのプログラムが使っています") ? QStringLiteral("そのプログラムを閉じてから")
+                                                                            : QStringLiteral("[Ban.mdb]を直してから")));
         QCOMPARE(control<QTableView>(s, QStringLiteral("DBGrid11"))->model()->rowCount(), 0);
         QCOMPARE(app.state.cardTable[1][1], 0.f);
         const AbilityRows shown = app.state.abilityTable;

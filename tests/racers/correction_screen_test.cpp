@@ -1,7 +1,11 @@
 #include "racer_list_fixture.h"
+#include "support/held_file.h"
 #include "support/insert_text.h"
+#include "support/notice_room.h"
 
 #include <QtTest>
+
+#include <optional>
 
 class CorrectionScreenTest : public QObject {
     Q_OBJECT
@@ -487,6 +491,109 @@ private slots:
         QCOMPARE(notice(), QString());
         QCOMPARE(column("WT"), QStringLiteral("50.0,54.0,52.0"));
         QCOMPARE(shownTouban(), QStringLiteral("3459"));
+    }
+
+    // Another program holds the file so that it cannot be read as the screen opens: the screen
+    // says so with the reason and the way on, Enter stores nothing and says why (never that there
+    // is no racer), and once the file is free Enter reads the table and shows the first racer
+    // before anything is stored into it.
+    void aTableThatCannotBeReadIsToldNeverAsNoRacer()
+    {
+        app->close("Form8");
+        settle();
+        const QString unread = QStringLiteral("[Ban.mdb]を読めないため、%1（%2）：ほかのプログラムが使っています。"
+                                              "そのプログラムを閉じてから、もう一度[ENTER]を押してください");
+        HeldFile other(db(), "BEGIN EXCLUSIVE");
+        QVERIFY(other.held());
+        openForm();
+        QCOMPARE(notice(), unread.arg(QStringLiteral("選手を表示できません"), QDir::toNativeSeparators(db())));
+        QCOMPARE(shownTouban(), QString());
+        chooseField("lblGen");
+        QTest::keyClicks(box("txtGen"), "6.6");
+        QTest::keyClick(box("txtGen"), Qt::Key_Return);
+        QCOMPARE(notice(), unread.arg(QStringLiteral("保存していません"), QDir::toNativeSeparators(db())));
+        QCOMPARE(box("txtGen")->text(), QStringLiteral("6.6"));
+
+        other.release();
+        QTest::keyClick(box("txtGen"), Qt::Key_Return);
+        QCOMPARE(notice(),
+                 QStringLiteral("選手を読み込みました。保存していません。値を確かめてから[ENTER]を押してください"));
+        QCOMPARE(shownTouban(), QStringLiteral("3361"));
+        QCOMPARE(box("txtGen1")->text(), QStringLiteral("4.23"));
+        QCOMPARE(box("txtGen")->text(), QStringLiteral("6.6"));
+        QCOMPARE(column("Gen"), QStringLiteral("4.23,4.27,5.11"));
+        QTest::keyClick(box("txtGen"), Qt::Key_Return);
+        QCOMPARE(notice(), QString());
+        QCOMPARE(column("Gen"), QStringLiteral("6.6,4.27,5.11"));
+        QCOMPARE(shownTouban(), QStringLiteral("3459"));
+    }
+
+    // The racers shown stay when the table cannot be read on coming back in front, and the
+    // notice says that they are the ones read before; a later read that succeeds takes it away.
+    void backInFrontUnderALockItKeepsTheRacersReadBefore()
+    {
+        QVERIFY(rig->openMain());
+        App::present(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QTest::mouseClick(control<QWidget>(form, "datBanNext"), Qt::LeftButton);
+        QCOMPARE(shownTouban(), QStringLiteral("3459"));
+        auto comeBack = [this] {
+            App::focus(control<QWidget>(app->screen("Form2"), "Command1"));
+            QVERIFY(QTest::qWaitForWindowActive(app->screen("Form2")));
+            App::present(form);
+            QVERIFY(QTest::qWaitForWindowActive(form));
+        };
+        {
+            HeldFile other(db(), "BEGIN EXCLUSIVE");
+            QVERIFY(other.held());
+            comeBack();
+            QCOMPARE(notice(), QStringLiteral("[Ban.mdb]を読めないため、読み直せませんでした。前に読んだ選手を表示して"
+                                              "います（%1）：ほかのプログラムが使っています")
+                                   .arg(QDir::toNativeSeparators(db())));
+            QCOMPARE(shownTouban(), QStringLiteral("3459"));
+            QCOMPARE(box("txtNamae")->text(), QStringLiteral("中野和裕"));
+        }
+        QVERIFY(execSql(db(), "UPDATE Sensyu SET Namae = '中野' WHERE Touban = 3459"));
+        comeBack();
+        QCOMPARE(notice(), QString());
+        QCOMPARE(shownTouban(), QStringLiteral("3459"));
+        QCOMPARE(box("txtNamae")->text(), QStringLiteral("中野"));
+    }
+
+    // The notice has the room to be read at its own size, a path in it aside, in a place where it
+    // hides no control.
+    void theNoticeIsReadAtItsOwnSize_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("the table cannot be read") << true;
+        QTest::newRow("the last racer has its value") << false;
+    }
+    void theNoticeIsReadAtItsOwnSize()
+    {
+        QFETCH(bool, held);
+        app->close("Form8");
+        settle();
+        std::optional<HeldFile> other;
+        if (held)
+            QVERIFY(other.emplace(db(), "BEGIN EXCLUSIVE").held());
+        openForm();
+        if (!held) {
+            QTest::mouseClick(control<QWidget>(form, "datBanLast"), Qt::LeftButton);
+            chooseField("lblGen");
+            QTest::keyClicks(box("txtGen"), "6.6");
+            QTest::keyClick(box("txtGen"), Qt::Key_Return);
+            QTest::keyClick(box("txtGen"), Qt::Key_Return);
+            QCOMPARE(notice(), QStringLiteral("最後の選手は保存済みです。[三角マーク]で選手を選んでください"));
+        }
+        auto* label = control<FitLabel>(form, "lblNotice");
+        QVERIFY(label->isVisible());
+        const QString fault = noticeRoomFault(label, 12);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        if (!held)
+            QCOMPARE(label->font().pointSizeF(), 12.0);
+        QVERIFY(form->rect().contains(label->geometry()));
+        for (const char* name : {"Command1", "Command2", "lbl1", "lblMotor", "lblBoat", "txtGen", "txtGen1"})
+            QVERIFY2(!label->geometry().intersects(control<QWidget>(form, name)->geometry()), name);
     }
 };
 

@@ -1,6 +1,8 @@
 #include "racer_list_fixture.h"
 
 #include "db/editable_record_set_model.h"
+#include "support/held_file.h"
+#include "support/notice_room.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -83,15 +85,17 @@ private slots:
         QStringList headers;
         for (int c = 0; c < 11; ++c)
             headers << model()->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(headers, (QStringList{"Touban", "Namae", "WT", "Gen", "GenP", "Kin", "KinP", "Touti", "ToutiP", "Motor",
-                                       "Boat"}));
+        QCOMPARE(headers, (QStringList{"Touban", "Namae", "WT", "Gen", "GenP", "Kin", "KinP", "Touti", "ToutiP",
+                                       "Motor", "Boat"}));
         QCOMPARE(model()->rowCount(), 4);
         QCOMPARE(cell(1, 1), QStringLiteral("中野和裕"));
         QCOMPARE(cell(2, 3), QStringLiteral("5.11"));
         QCOMPARE(cell(0, 5), QString());
         QCOMPARE(cell(3, 0), QString());
-        QCOMPARE(model()->index(0, 0).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
-        QCOMPARE(model()->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
+        QCOMPARE(model()->index(0, 0).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+                 int(Qt::AlignRight));
+        QCOMPARE(model()->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+                 int(Qt::AlignLeft));
         QCOMPARE(marker(0), EditableRecordSetModel::kCurrentMark);
         QCOMPARE(marker(1), QString());
         QCOMPARE(marker(3), EditableRecordSetModel::kNewRowMark);
@@ -388,7 +392,103 @@ private slots:
         QCOMPARE(stored()[0], QStringLiteral("3361|岡部　浩|9.9"));
     }
 
+    // A click on another row while the table refuses the row being left: the current cell, the
+    // highlighted cell and the row marker all stay on the refused row.
+    void aClickOffARefusedRowLeavesEverythingOnIt_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("clicked");
+        QTest::newRow("text in a number field, the next row") << 3 << "abc" << 1;
+        QTest::newRow("text in a number field, the new row") << 3 << "abc" << 3;
+        QTest::newRow("a number another racer holds, the last row") << 0 << "3459" << 2;
+    }
+    void aClickOffARefusedRowLeavesEverythingOnIt()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(int, clicked);
+        editCell(0, column, typed);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->visualRect(model()->index(clicked, 1)).center());
+        QVERIFY(notice()->isVisible());
+        QCOMPARE(grid->currentIndex(), model()->index(0, column));
+        const QModelIndexList selected = grid->selectionModel()->selectedIndexes();
+        QVERIFY(!selected.isEmpty());
+        for (const QModelIndex& index : selected)
+            QCOMPARE(index.row(), 0);
+        QCOMPARE(marker(0), EditableRecordSetModel::kPendingMark);
+        QCOMPARE(marker(clicked), clicked == 3 ? EditableRecordSetModel::kNewRowMark : QString());
+        QCOMPARE(cell(0, column), typed);
+        QCOMPARE(stored()[0], QStringLiteral("3361|岡部　浩|4.23"));
+    }
+
+    // The list opened on a table that cannot be read says so, with the reason and the way on, in
+    // a notice that hides no row; once the file is free and the list is back in front, it shows
+    // the racers and the notice goes.
+    void aTableThatCannotBeReadIsToldOnOpening()
+    {
+        app->close("DispList");
+        settle();
+        {
+            HeldFile other(db(), "BEGIN EXCLUSIVE");
+            QVERIFY(other.held());
+            openList();
+            QVERIFY(notice()->isVisible());
+            QCOMPARE(notice()->text(),
+                     QStringLiteral("[Ban.mdb]を読めないため、選手を表示できません（%1）：ほかのプログラ"
+                                    "ムが使っています。そのプログラムを閉じてから、[閉じる]で閉じて開"
+                                    "き直してください")
+                         .arg(QDir::toNativeSeparators(db())));
+            QCOMPARE(model()->rowCount(), 1);
+            auto* label = qobject_cast<FitLabel*>(notice());
+            QVERIFY(label);
+            const QString fault = noticeRoomFault(label, 12);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            QCOMPARE(label->font().pointSizeF(), 12.0);
+            const QRect gridArea(grid->mapTo(list, QPoint(0, 0)), grid->size());
+            QVERIFY(!notice()->geometry().intersects(gridArea));
+            QVERIFY(list->rect().contains(notice()->geometry()));
+        }
+        comeBackInFront();
+        QVERIFY(!notice()->isVisible());
+        QCOMPARE(model()->rowCount(), 4);
+        QCOMPARE(cell(0, 0), QStringLiteral("3361"));
+    }
+
+    // Back in front under another program's lock, the list keeps the rows it read before and says
+    // so; a later read that succeeds takes the notice away and shows the table as it is now.
+    void backInFrontUnderALockTheRowsReadBeforeStay()
+    {
+        grid->setCurrentIndex(model()->index(1, 0));
+        {
+            HeldFile other(db(), "BEGIN EXCLUSIVE");
+            QVERIFY(other.held());
+            comeBackInFront();
+            QCOMPARE(notice()->text(), QStringLiteral("[Ban.mdb]を読めないため、読み直せませんでした。前に読んだ選手を"
+                                                      "表示しています（%1）：ほかのプログラムが使っています")
+                                           .arg(QDir::toNativeSeparators(db())));
+            QVERIFY(notice()->isVisible());
+            QCOMPARE(model()->rowCount(), 4);
+            QCOMPARE(cell(1, 1), QStringLiteral("中野和裕"));
+            QCOMPARE(grid->currentIndex().row(), 1);
+        }
+        QVERIFY(execSql(db(), "UPDATE Sensyu SET Namae = '中野' WHERE Touban = 3459"));
+        comeBackInFront();
+        QVERIFY(!notice()->isVisible());
+        QCOMPARE(cell(1, 1), QStringLiteral("中野"));
+        QCOMPARE(grid->currentIndex().row(), 1);
+    }
+
 private:
+    // Another screen comes in front, then the list again.
+    void comeBackInFront()
+    {
+        App::focus(main->command1);
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        App::present(list);
+        QVERIFY(QTest::qWaitForWindowActive(list));
+    }
     bool isWithinGrid(QWidget* w) const { return w && (w == grid || grid->isAncestorOf(w)); }
 };
 

@@ -146,6 +146,34 @@ private slots:
         QVERIFY(QFileInfo(root.file("Nouriyoku.Text")).isDir());
     }
 
+    // A read that fails says why, for the notice; a read that succeeds leaves the reason alone.
+    void aFailedReadSaysWhy_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("a folder in its place") << "folder" << int(FailureReason::Other);
+        QTest::newRow("its folder missing") << "no folder" << int(FailureReason::Missing);
+        QTest::newRow("a plain file") << "file" << int(FailureReason::DiskFull);
+    }
+    void aFailedReadSaysWhy()
+    {
+        QFETCH(QString, place);
+        QFETCH(int, reason);
+        TempRoot root;
+        QString path = root.file("Nouriyoku.Text");
+        if (place == QStringLiteral("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else if (place == QStringLiteral("no folder"))
+            path = root.file("gone/Nouriyoku.Text");
+        else
+            QVERIFY(root.write("Nouriyoku.Text", abilityFileWith({{1, 1, 4001}})));
+        AbilityRows buffer{};
+        FailureReason said = FailureReason::DiskFull; // stays where the read succeeds
+        QCOMPARE(readAbilityFile(path, buffer, &said),
+                 place == QStringLiteral("file") ? AbilityFileResult::Done : AbilityFileResult::NotRead);
+        QCOMPARE(int(said), reason);
+    }
+
     // A pipe in the file's place, or a link to one, is not read: the read would wait for a writer
     // or never end. A link to a plain file is followed and read.
     void onlyAPlainFileIsRead_data()

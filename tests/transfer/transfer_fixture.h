@@ -110,13 +110,21 @@ public:
     }
 };
 
-// The main racer screen as far as the transfer sees it: its button that opens the rate format.
+// The main racer screen as far as the transfer sees it: its button that opens the rate format, and
+// the store of what was typed on it, which answers as the test says and counts its calls.
 class FakeMain : public FakeScreen {
 public:
+    bool storesTyped = true;
+    int storeCalls = 0;
     explicit FakeMain(App& app) : FakeScreen(app, QStringLiteral("Form2"))
     {
         auto* send = makeButton(this, "Command5", QStringLiteral("データをプログラムに送る(&S)"), 120, 120, 2175, 735);
         connect(send, &QPushButton::clicked, this, [this] { this->app().open(QStringLiteral("Form30")); });
+    }
+    bool storeTyped() override
+    {
+        ++storeCalls;
+        return storesTyped;
     }
 };
 

@@ -1,10 +1,14 @@
 #include "racers/screens/register_racers.h"
+#include "support/held_file.h"
+#include "support/notice_room.h"
 #include "transfer/screens/text_grid.h"
 #include "transfer_fixture.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -351,6 +355,40 @@ private slots:
         QVERIFY(run.app.state.abilityTable == adjusted);
     }
 
+    // 戻る stores what was typed on the main screen first. Stored, the main screen opens afresh;
+    // refused (the main screen says why), it is shown again as it was, with what was typed, and
+    // only the preview closes.
+    void backStoresWhatWasTypedOnTheMainScreenFirst_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("stored") << true;
+        QTest::newRow("refused") << false;
+    }
+    void backStoresWhatWasTypedOnTheMainScreenFirst()
+    {
+        QFETCH(bool, stored);
+        TransferRun run;
+        QPointer<FakeMain> main = dynamic_cast<FakeMain*>(run.app.open("Form2"));
+        QVERIFY(main);
+        main->storesTyped = stored;
+        QWidget* s = openDay(run, 1);
+        QVERIFY(s);
+        main->hide(); // as the rate format's 次へ leaves it behind the preview
+        click(control(s, "Command2"));
+        QVERIFY(!run.app.screen("DispList11"));
+        settle();
+        auto* shown = dynamic_cast<FakeMain*>(run.app.screen("Form2"));
+        QVERIFY(shown);
+        QVERIFY(shown->isVisible());
+        QCOMPARE(main.isNull(), stored);
+        QCOMPARE(shown->setUps, 1);
+        if (!stored) {
+            QCOMPARE(shown, main.data());
+            QCOMPARE(main->storeCalls, 1);
+            QVERIFY(QTest::qWaitForWindowActive(main));
+        }
+    }
+
     void endEndsTheProgram()
     {
         TransferRun run;
@@ -439,8 +477,11 @@ private slots:
         QVERIFY(s);
         QTRY_VERIFY(run.app.screen("Form31"));
         Screen* notice = run.app.screen("Form31");
-        QCOMPARE(control<QLabel>(notice, "Label1")->text(),
-                 QStringLiteral("[Nouriyoku.Text]を読み込めませんでした。上の表はファイルのデータではありません。"));
+        QCOMPARE(
+            control<QLabel>(notice, "Label1")->text(),
+            QStringLiteral("[Nouriyoku.Text]を読み込めませんでした：ファイルではありません。上の表はファイルのデータ"
+                           "ではありません。同じ名前のファイルでないものを取り除いてから、上の表をクリックすると読み"
+                           "直します。"));
         QCOMPARE(upperGrid(s)->cellText(1, 1), QStringLiteral("-"));
         QCOMPARE(lowerGrid(s)->cellText(1, 1), QStringLiteral("4001"));
         click(control(notice, "Command2"));
@@ -448,8 +489,11 @@ private slots:
         click(control(s, "Label3"));
         notice = run.app.screen("Form31");
         QVERIFY(notice);
-        QCOMPARE(control<QLabel>(notice, "Label1")->text(),
-                 QStringLiteral("[Nouriyoku.Text]を読み込めなかったので、ボート勝率は更新していません。"));
+        QCOMPARE(
+            control<QLabel>(notice, "Label1")->text(),
+            QStringLiteral("[Nouriyoku.Text]を読み込めなかったので、ボート勝率は更新していません：ファイルではあり"
+                           "ません。同じ名前のファイルでないものを取り除いてから、もう一度[二日目以後は]をクリックして"
+                           "ください。"));
         click(control(notice, "Command2"));
 
         click(control(s, "Label2"));
@@ -461,6 +505,87 @@ private slots:
         QVERIFY(control<QLabel>(notice, "Label1")->text().contains(QStringLiteral("送られていません")));
         QCOMPARE(pipe.drain(), pipe.contents());
         QCOMPARE(QFileInfo(run.abilityFile()).isSymLink(), link);
+    }
+
+    // The file could not be read when the preview opened: the notice says why and how to read it
+    // again, and once the file is mended a click on the upper table reads it.
+    void aFileReadAgainByAClickOnTheUpperTable()
+    {
+        TransferRun run;
+        run.app.state.rateFormat = 1;
+        QVERIFY(addRacer(run.database(), 4001, "38.5"));
+        QVERIFY(QDir().mkpath(run.abilityFile()));
+        QWidget* s = openPreview(run);
+        QVERIFY(s);
+        QTRY_VERIFY(run.app.screen("Form31"));
+        Screen* notice = run.app.screen("Form31");
+        QCOMPARE(
+            control<QLabel>(notice, "Label1")->text(),
+            QStringLiteral("[Nouriyoku.Text]を読み込めませんでした：ファイルではありません。上の表はファイルのデータ"
+                           "ではありません。同じ名前のファイルでないものを取り除いてから、上の表をクリックすると読み"
+                           "直します。"));
+        click(control(notice, "Command2"));
+        QTRY_VERIFY(!run.app.screen("Form31"));
+        QCOMPARE(upperGrid(s)->cellText(1, 1), QStringLiteral("-"));
+
+        QVERIFY(QDir(run.abilityFile()).removeRecursively());
+        QVERIFY(run.root.write("Nouriyoku.Text", abilityFileWith({{1, 1, 4999}, {1, 5, 30}})));
+        click(upperGrid(s)->viewport());
+        QTRY_COMPARE(QApplication::focusWidget(), control(s, "DBGrid11"));
+        QCOMPARE(upperGrid(s)->cellText(1, 1), QStringLiteral("4999"));
+        settle();
+        QVERIFY(!run.app.screen("Form31"));
+    }
+
+    // The racers cannot be read: the notice says why and how to try again, stands where it hides
+    // no row of either table, and reads at its own size (a long path aside). Once the file can be
+    // read, a click on the lower table reads it and the notice goes.
+    void theRacersNotReadNoticeHidesNoRowAndSaysHowToTryAgain_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("exclusive lock") << QStringLiteral("exclusive lock")
+                                        << QStringLiteral("ほかのプログラムが使っています。そのプログラムを閉じてから");
+        QTest::newRow("no Sensyu") << QStringLiteral("no Sensyu")
+                                   << QStringLiteral("[Sensyu]の表がありません。[Ban.mdb]を直してから");
+    }
+    void theRacersNotReadNoticeHidesNoRowAndSaysHowToTryAgain()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, why);
+        TransferRun run;
+        run.app.state.rateFormat = 1;
+        QVERIFY(addRacer(run.database(), 4001, "38.5"));
+        std::optional<HeldFile> other;
+        if (held == QStringLiteral("exclusive lock"))
+            QVERIFY(other.emplace(run.database(), "BEGIN EXCLUSIVE").held());
+        else
+            QVERIFY(execSql(run.database(), "ALTER TABLE Sensyu RENAME TO Elsewhere"));
+        QWidget* s = openPreview(run);
+        QVERIFY(s);
+        auto* notice = control<FitLabel>(s, "lblNotice");
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("[Ban.mdb]を読めないため、左下の表を作れませんでした。データは写せず、"
+                                                "送れません（%1）：%2、左下の表をクリックしてください")
+                                     .arg(QDir::toNativeSeparators(run.database()), why));
+        const QString fault = noticeRoomFault(notice, 12);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY(s->rect().contains(notice->geometry()));
+        for (const char* grid : {"GridList", "GridList2"})
+            QVERIFY2(!notice->geometry().intersects(control<QWidget>(s, grid)->geometry()), grid);
+        for (const char* kept : {"Command1", "Command2", "Label14", "Label11", "Label12"})
+            QVERIFY2(!notice->geometry().intersects(control<QWidget>(s, kept)->geometry()), kept);
+        QCOMPARE(control<QTableView>(s, "DBGrid11")->model()->rowCount(), 0);
+
+        other.reset();
+        if (held == QStringLiteral("no Sensyu"))
+            QVERIFY(execSql(run.database(), "ALTER TABLE Elsewhere RENAME TO Sensyu"));
+        click(lowerGrid(s)->viewport());
+        QTRY_COMPARE(QApplication::focusWidget(), control(s, "DBGrid11"));
+        QVERIFY(!notice->isVisible());
+        QCOMPARE(lowerGrid(s)->cellText(1, 1), QStringLiteral("4001"));
+        QCOMPARE(control<QTableView>(s, "DBGrid11")->model()->rowCount(), 1);
     }
 };
 

@@ -85,9 +85,9 @@ RestoreScreen::RestoreScreen(App& app) : Screen(app, forms::kRestore)
             [this](const QString& text) { this->app().state.restoreSource = text; });
     connect(m_restoreBox, &ClickableLabel::clicked, this, &RestoreScreen::restoreDay);
     connect(m_close, &QPushButton::clicked, this, [this] {
-        App& app = this->app();
-        app.open(forms::kVenueMap);
-        app.close(objectName());
+        App& a = this->app();
+        a.open(forms::kVenueMap);
+        a.close(objectName());
     });
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
 }

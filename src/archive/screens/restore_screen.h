@@ -17,8 +17,7 @@ public:
     explicit RestoreScreen(App& app);
     void setUp() override;
 
-    // The folder the list shows (no trailing separator).
-    QString folderPath() const { return m_path; }
+    // Shows the folder (no trailing separator) in the list.
     void setFolderPath(const QString& path);
     // The reason line of the notice Form17 after a failed restore: what went wrong and, where
     // not both files are as they were, what each holds.

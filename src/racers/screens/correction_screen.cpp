@@ -5,6 +5,7 @@
 #include "common/screens/widgets.h"
 #include "racers/racer_table.h"
 #include "racers/screens/arrow_data_control.h"
+#include "racers/table_read.h"
 
 #include <QFocusEvent>
 
@@ -18,6 +19,9 @@ const QString kNoRacer = QStringLiteral("選手がいません。保存してい
 const QString kPastLast = QStringLiteral("最後の選手は保存済みです。[三角マーク]で選手を選んでください");
 const QString kNoValue = QStringLiteral("値がありません。保存していません");
 const QString kNotStored = QStringLiteral("。保存していません");
+const QString kReadAgain = QStringLiteral("もう一度[ENTER]を押してください");
+const QString kReadNow =
+    QStringLiteral("選手を読み込みました。保存していません。値を確かめてから[ENTER]を押してください");
 
 struct FieldLayout {
     const char* field;
@@ -40,7 +44,10 @@ constexpr std::array<FieldLayout, CorrectionScreen::kFieldCount> kLayout = {{
     {"Boat", "ボート勝率", 5, 240, 6000, 12},
 }};
 
-bool isBlankOrEmpty(const QString& text) { return text.trimmed().isEmpty(); }
+bool isBlankOrEmpty(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
 } // namespace
 
 CorrectionScreen::CorrectionScreen(App& app)
@@ -53,12 +60,14 @@ CorrectionScreen::CorrectionScreen(App& app)
     setBackground(this, colours::orange);
     m_recordSet.open(app.paths.database());
 
-    makeLabel(this, QStringLiteral("lblTeisei"), QStringLiteral("訂正したいデータの[ＢＯＸ]をクリックしてください"), 360, 240,
-              2775, 975, colours::yellow, colours::darkRed, 15.75);
-    auto* data = new ArrowDataControl(this, m_recordSet, QStringLiteral("　登番"), 3840, 120, 2055, 375);
+    makeLabel(this, QStringLiteral("lblTeisei"), QStringLiteral("訂正したいデータの[ＢＯＸ]をクリックしてください"),
+              360, 240, 2775, 975, colours::yellow, colours::darkRed, 15.75);
+    auto* dataControl = new ArrowDataControl(this, m_recordSet, QStringLiteral("　登番"), 3840, 120, 2055, 375);
 
-    m_touban = makeTextBox(this, QStringLiteral("txtTouban"), 3960, 1680, 1575, 615, colours::black, colours::lightCyan, 18);
-    m_namae = makeTextBox(this, QStringLiteral("txtNamae"), 3600, 2520, 2415, 495, colours::black, colours::lightCyan, 18);
+    m_touban =
+        makeTextBox(this, QStringLiteral("txtTouban"), 3960, 1680, 1575, 615, colours::black, colours::lightCyan, 18);
+    m_namae =
+        makeTextBox(this, QStringLiteral("txtNamae"), 3600, 2520, 2415, 495, colours::black, colours::lightCyan, 18);
     m_namae->setMaxLength(8);
     m_touban->onKeyPress = [this](int code) { return commitFieldValue(m_touban, "Touban", code); };
     m_namae->onKeyPress = [this](int code) { return commitFieldValue(m_namae, "Namae", code); };
@@ -70,15 +79,16 @@ CorrectionScreen::CorrectionScreen(App& app)
         const QString field = QLatin1String(l.field);
         FieldControls& c = m_fields[size_t(i)];
         c.field = l.field;
-        c.label = makeClickableLabel(this, QStringLiteral("lbl") + field, QString::fromUtf8(l.caption), l.left, l.top, 1455, 495,
-                                     colours::blue, colours::lightGreen, l.points);
-        c.storedBox = makeTextBox(this, QStringLiteral("txt") + field + u'1', 4080, 3360, 975, 420, colours::navy, colours::lightGreen,
-                                  14.25);
+        c.label = makeClickableLabel(this, QStringLiteral("lbl") + field, QString::fromUtf8(l.caption), l.left, l.top,
+                                     1455, 495, colours::blue, colours::lightGreen, l.points);
+        c.storedBox = makeTextBox(this, QStringLiteral("txt") + field + u'1', 4080, 3360, 975, 420, colours::navy,
+                                  colours::lightGreen, 14.25);
         c.storedBox->setMaxLength(l.maxLength);
         c.storedBox->setReadOnly(true);
         c.storedBox->setFocusPolicy(Qt::NoFocus);
         c.storedBox->hide();
-        c.editBox = makeTextBox(this, QStringLiteral("txt") + field, 3840, 3840, 1575, 615, colours::black, colours::lightCyan, 20.25);
+        c.editBox = makeTextBox(this, QStringLiteral("txt") + field, 3840, 3840, 1575, 615, colours::black,
+                                colours::lightCyan, 20.25);
         c.editBox->setMaxLength(l.maxLength);
         c.editBox->hide();
         TextBox* box = c.editBox;
@@ -90,8 +100,10 @@ CorrectionScreen::CorrectionScreen(App& app)
     m_enterHint = makeLabel(this, QStringLiteral("lbl1"), QStringLiteral("[ENTER]で確定・次へ"), 3480, 4560, 2895, 375,
                             colours::yellow, colours::darkRed, 14.25, Qt::AlignCenter);
     m_enterHint->hide();
-    m_notice = makeLabel(this, QStringLiteral("lblNotice"), QString(), 1920, 5400, 4215, 855, colours::yellow,
+    // Below the hint, right of the labels and above the buttons: room for a reason and the way on.
+    m_notice = makeLabel(this, QStringLiteral("lblNotice"), QString(), 1755, 5040, 4680, 2280, colours::yellow,
                          colours::red, 12, Qt::AlignCenter);
+    m_notice->setWordWrap(true);
     m_notice->hide();
     auto* back = makeButton(this, QStringLiteral("Command2"), QStringLiteral("戻る(&R)"), 2880, 7440, 1335, 615, 14.25);
     m_end = makeButton(this, QStringLiteral("Command1"), QStringLiteral("END(&X)"), 4440, 7440, 1455, 615, 15.75);
@@ -113,7 +125,7 @@ CorrectionScreen::CorrectionScreen(App& app)
     connect(&m_recordSet, &RecordSet::currentChanged, this, &CorrectionScreen::showCurrentRacer);
     // After an arrow the box being typed into starts empty, as when it gets the focus, so that
     // what Enter stores is only what was typed for the racer now shown.
-    connect(data, &ArrowDataControl::moved, this, [this] {
+    connect(dataControl, &ArrowDataControl::moved, this, [this] {
         m_pastLast = false;
         showNotice({});
         if (auto* box = qobject_cast<TextBox*>(focusWidget()); box && box->onKeyPress)
@@ -132,8 +144,14 @@ void CorrectionScreen::setUp()
 {
     m_pastLast = false;
     showNotice({});
-    m_recordSet.reread();
+    // The table was read as the screen was made; every later opening reads it again.
+    FailureReason unread = FailureReason::None;
+    if (!m_opened && !m_recordSet.rowsRead())
+        unread = tableFailureReason(m_recordSet);
+    else if (m_opened)
+        unread = rereadKeepingRows(m_recordSet);
     m_recordSet.moveFirst();
+    tellUnread(unread);
     if (!m_opened) {
         m_opened = true;
         App::focus(m_end);
@@ -177,7 +195,13 @@ void CorrectionScreen::rereadCurrentRacer()
     note(m_namae, QStringLiteral("Namae"));
     for (const FieldControls& c : m_fields)
         note(c.editBox, QString::fromLatin1(c.field));
-    if (!rereadKeepingRow(m_recordSet))
+    if (m_recordSet.isPending())
+        return;
+    // What was typed while no racer was shown is kept for no racer.
+    const bool racersShown = m_recordSet.rowCount() > 0;
+    const FailureReason unread = rereadKeepingRows(m_recordSet);
+    tellUnread(unread);
+    if (unread != FailureReason::None || !racersShown)
         return;
     for (const Shown& s : shown) {
         if (s.text != s.stored) {
@@ -221,6 +245,22 @@ void CorrectionScreen::openFieldEditor(int index)
     }
 }
 
+void CorrectionScreen::tellUnread(FailureReason reason)
+{
+    if (reason == FailureReason::None) {
+        if (m_unreadTold)
+            showNotice({});
+        return;
+    }
+    if (m_recordSet.rowCount() > 0)
+        showNotice(tableNotReadText(m_recordSet, QStringLiteral("読み直せませんでした。前に読んだ選手を表示しています"),
+                                    reason));
+    else
+        showNotice(tableNotReadText(m_recordSet, QStringLiteral("選手を表示できません"), reason) +
+                   QStringLiteral("。") + tryAgainText(reason, kReadAgain));
+    m_unreadTold = true;
+}
+
 void CorrectionScreen::keepRefusedText(TextBox* box)
 {
     const QString typed = box->text();
@@ -230,6 +270,7 @@ void CorrectionScreen::keepRefusedText(TextBox* box)
 
 void CorrectionScreen::showNotice(const QString& text)
 {
+    m_unreadTold = false;
     m_notice->setText(text);
     m_notice->setVisible(!text.isEmpty());
 }
@@ -247,6 +288,23 @@ bool CorrectionScreen::commitFieldValue(TextBox* box, const char* field, int cod
     }
     if (code == kEnter) {
         const QString value = box->text().left(kStoredLength);
+        if (!m_recordSet.rowsRead() && m_recordSet.rowCount() == 0) {
+            // The table could not be read, which is no empty table: Enter reads it again, and
+            // the racers read are shown before anything is stored into them.
+            const QString typed = box->text();
+            const FailureReason unread = rereadKeepingRows(m_recordSet);
+            box->setText(typed);
+            if (unread != FailureReason::None) {
+                showNotice(tableNotReadText(m_recordSet, QStringLiteral("保存していません"), unread) +
+                           QStringLiteral("。") + tryAgainText(unread, kReadAgain));
+                m_unreadTold = true;
+                return true;
+            }
+            m_recordSet.moveFirst();
+            box->setText(typed);
+            showNotice(m_recordSet.hasCurrent() ? kReadNow : kNoRacer);
+            return true;
+        }
         if (!m_recordSet.hasCurrent()) {
             showNotice(kNoRacer);
             return true;

@@ -44,6 +44,8 @@ private:
     // Says on the screen why Enter stored nothing; an empty text hides the notice.
     void showNotice(const QString& text);
     void rereadCurrentRacer();
+    // Says why the table could not be read, and whether the racers shown are the ones read before.
+    void tellUnread(FailureReason reason);
     // Why the table refused the value, after the store: a number another racer holds, the value
     // itself, or the file (held by another program, read-only, full).
     QString refusalText(const QString& value, FailureReason reason) const;
@@ -58,4 +60,6 @@ private:
     bool m_opened = false;
     // The last racer has taken its value: Enter stores nothing more until the user moves.
     bool m_pastLast = false;
+    // The notice says that the table could not be read; a read that succeeds takes it away.
+    bool m_unreadTold = false;
 };

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -14,7 +15,8 @@
 // table refuses the row being left.
 class RacerGridSelection : public QItemSelectionModel {
 public:
-    RacerGridSelection(RacerGridView* view, EditableRecordSetModel* model) : QItemSelectionModel(model, view), m_view(view)
+    RacerGridSelection(RacerGridView* view, EditableRecordSetModel* model)
+        : QItemSelectionModel(model, view), m_view(view)
     {
     }
 
@@ -58,8 +60,8 @@ RacerGridView::RacerGridView(QWidget* parent, RecordSet& recordSet) : QTableView
     setSelectionModel(new RacerGridSelection(this, m_model));
     delete defaultSelection;
     setItemDelegate(new RacerGridDelegate(this));
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                    | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     setFocusPolicy(Qt::StrongFocus);
     setTabKeyNavigation(false); // Tab leaves the grid for the next control
     horizontalHeader()->setHighlightSections(false);
@@ -92,6 +94,23 @@ void RacerGridView::followRecordSet()
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     scrollTo(index);
     m_following = false;
+}
+
+// A press on another row moves the record set first. When the table refuses the row being left,
+// the press does nothing more: the highlighted cell, the current cell and the row marker all stay
+// on the refused row (the view would otherwise select the pressed cell all the same).
+void RacerGridView::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && index.row() != m_model->currentRow()) {
+        commitOpenEditor();
+        if (!m_model->makeCurrent(index.row())) {
+            emit rowRefused();
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mousePressEvent(event);
 }
 
 void RacerGridView::keyPressEvent(QKeyEvent* event)

@@ -9,6 +9,7 @@
 #include "racers/screens/arrow_data_control.h"
 #include "racers/screens/racer_grid.h"
 #include "racers/screens/racer_list_host.h"
+#include "racers/table_read.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -47,9 +48,12 @@ RacerListScreen::RacerListScreen(App& app) : Screen(app, forms::kRacerList)
     setBackground(this, colours::teal);
     m_recordSet.open(app.paths.database());
 
-    auto* data = new ArrowDataControl(this, m_recordSet, QStringLiteral("　登番"), 120, 120, 2175, 495);
-    m_notice = makeLabel(this, QStringLiteral("lblNotice"), QString(), 2400, 120, 5760, 615, colours::yellow,
-                         colours::red, 11.25, Qt::AlignCenter);
+    auto* dataControl = new ArrowDataControl(this, m_recordSet, QStringLiteral("　登番"), 120, 120, 2175, 495);
+    // Over the CSV text below the grid, the full width of the screen: it hides no row, and a reason
+    // with the path of a file reads at the notice's own size.
+    m_notice = makeLabel(this, QStringLiteral("lblNotice"), QString(), 120, 6120, 11175, 1335, colours::yellow,
+                         colours::red, 12, Qt::AlignCenter);
+    m_notice->setWordWrap(true);
     m_notice->hide();
     auto* csvButton =
         makeButton(this, QStringLiteral("Command3"), QStringLiteral("[CSV]ファイル作成"), 8280, 120, 2895, 615);
@@ -69,8 +73,8 @@ RacerListScreen::RacerListScreen(App& app) : Screen(app, forms::kRacerList)
     m_grid->setFont(jpFont(9, false));
     setColours(m_grid, colours::navy, kCellBackground);
     frameLayout->addWidget(m_grid, 1);
-    data->beforeMove = [this] { m_grid->commitOpenEditor(); };
-    connect(data, &ArrowDataControl::moved, this, [this](bool stored) {
+    dataControl->beforeMove = [this] { m_grid->commitOpenEditor(); };
+    connect(dataControl, &ArrowDataControl::moved, this, [this](bool stored) {
         if (!stored)
             tellStoreRefused();
     });
@@ -121,6 +125,9 @@ RacerListScreen::~RacerListScreen()
 
 void RacerListScreen::setUp()
 {
+    // The table was read as the screen was made, or when it last came back in front.
+    if (!m_recordSet.rowsRead() && m_recordSet.rowCount() == 0)
+        tellUnread(tableFailureReason(m_recordSet));
     if (!m_opened) {
         m_opened = true;
         App::focus(m_grid);
@@ -132,7 +139,23 @@ void RacerListScreen::changeEvent(QEvent* event)
     Screen::changeEvent(event);
     // A cell being edited, or a row not yet stored, stays as the user left it.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_grid->hasOpenEditor())
-        rereadKeepingRow(m_recordSet);
+        tellUnread(rereadKeepingRows(m_recordSet));
+}
+
+void RacerListScreen::tellUnread(FailureReason reason)
+{
+    if (reason == FailureReason::None) {
+        if (m_unreadTold)
+            showNotice({});
+        return;
+    }
+    if (m_recordSet.rowCount() > 0)
+        showNotice(tableNotReadText(m_recordSet, QStringLiteral("読み直せませんでした。前に読んだ選手を表示しています"),
+                                    reason));
+    else
+        showNotice(tableNotReadText(m_recordSet, QStringLiteral("選手を表示できません"), reason) +
+                   QStringLiteral("。") + tryAgainText(reason, QStringLiteral("[閉じる]で閉じて開き直してください")));
+    m_unreadTold = true;
 }
 
 void RacerListScreen::applyColumnWidths()
@@ -144,8 +167,10 @@ void RacerListScreen::applyColumnWidths()
 void RacerListScreen::showNotice(const QString& text)
 {
     m_refusalShown = false;
+    m_unreadTold = false;
     m_notice->setText(text);
     m_notice->setVisible(!text.isEmpty());
+    m_notice->raise(); // in front of the CSV text
 }
 
 void RacerListScreen::showRefusal(const QString& text)
@@ -183,8 +208,7 @@ bool RacerListScreen::buildCsvFile()
     m_grid->commitOpenEditor();
     // A table that could not be read is not an empty one: the file keeps what it holds.
     if (!m_recordSet.rowsRead()) {
-        showNotice(QStringLiteral("[Ban.mdb]を読めないため、[Ban10.csv]を作れませんでした（%1）：%2")
-                       .arg(Paths::shown(m_recordSet.databasePath()), reasonText(tableFailureReason(m_recordSet))));
+        showNotice(tableNotReadText(m_recordSet, QStringLiteral("[Ban10.csv]を作れませんでした")));
         return false;
     }
     const int keep = m_grid->racerModel()->currentRow();

@@ -31,6 +31,9 @@ private:
     void makeCsvFile();
     void closeList();
     void showNotice(const QString& text);
+    // Says why the table could not be read, and whether the rows shown are the ones read before;
+    // None takes such a notice away.
+    void tellUnread(FailureReason reason);
     // A notice about a refused row, which goes once the row is stored or dropped.
     void showRefusal(const QString& text);
     // After the table refused the row being left or a delete: a row that is gone from the file,
@@ -47,4 +50,5 @@ private:
     QLabel* m_notice;
     bool m_opened = false;
     bool m_refusalShown = false;
+    bool m_unreadTold = false;
 };

@@ -7,6 +7,7 @@
 #include "common/venue_table.h"
 #include "db/record_set_model.h"
 #include "racers/racer_table.h"
+#include "racers/table_read.h"
 #include "transfer/ability_file.h"
 #include "transfer/ability_text.h"
 #include "transfer/adjustments.h"
@@ -15,6 +16,7 @@
 #include "transfer/screens/transfer_notice.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -29,16 +31,38 @@ const QString kSentText = QStringLiteral("データは[Velmira] プログラム�
 const QString kNotSentText = QStringLiteral("[Nouriyoku.Text]に書き込めませんでした。データは[Velmira]"
                                             "側に送られていません。ファイルを使っているプログラムを閉じてから、"
                                             "もう一度送ってください。");
-const QString kNotReadText = QStringLiteral("[Nouriyoku.Text]を読み込めませんでした。上の表はファイルの"
-                                            "データではありません。");
+const QString kNotReadText = QStringLiteral("[Nouriyoku.Text]を読み込めませんでした：%1。上の表はファイルの"
+                                            "データではありません。%2、上の表をクリックすると読み直します。");
 const QString kBoatNotReadText = QStringLiteral("[Nouriyoku.Text]を読み込めなかったので、ボート勝率は更新"
-                                                "していません。");
+                                                "していません：%1。%2、もう一度[二日目以後は]をクリックしてください。");
 const QString kBoatNotWrittenText = QStringLiteral("[Nouriyoku.Text]に書き込めませんでした。ボート勝率は更新"
                                                    "されていません。");
 
-// Over the lower grid, which then holds no racer.
-const QString kRacersNotReadText = QStringLiteral("[Ban.mdb]を読めないため、下の表を作れませんでした。データは写せず、"
-                                                  "送れません（%1）：%2");
+// In the place of the racer grid, which then holds no racer.
+const QString kRacersNotReadText = QStringLiteral("左下の表を作れませんでした。データは写せず、送れません");
+
+// Why the ability file could not be read, and what mends it before the step that reads it again
+// (a folder or another thing that is no plain file stands in its place, another program holds it,
+// it may not be read).
+QString whyNotRead(const QString& path, FailureReason reason)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile() ? QStringLiteral("ファイルではありません") : reasonText(reason);
+}
+QString mendFirst(const QString& path, FailureReason reason)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("同じ名前のファイルでないものを取り除いてから");
+    switch (reason) {
+    case FailureReason::InUse:
+        return QStringLiteral("ファイルを使っているプログラムを閉じてから");
+    case FailureReason::NoPermission:
+        return QStringLiteral("ファイルを読めるようにしてから");
+    default:
+        return QStringLiteral("ファイルを直してから");
+    }
+}
 
 const char* const kHeadings[7] = {" ", "登番", "現勝率", "近勝率", "当地率", "ボート", "総合力"};
 
@@ -91,7 +115,10 @@ TransferPreviewScreen::TransferPreviewScreen(App& app) : Screen(app, forms::kTra
     m_lower = new TextGrid(this);
     m_lower->setObjectName("GridList2");
     placeTwips(m_lower, 120, 4440, 6375, 3030);
-    m_notice = makeLabel(this, "lblNotice", QString(), 480, 5160, 5655, 1575, yellow, red, 12, Qt::AlignCenter);
+    // The notice that the racers could not be read stands over the racer grid, which then holds no
+    // row, and the boxes beside it, which then change nothing: it hides no row of the tables, and
+    // the path in it has the width to be read.
+    m_notice = makeLabel(this, "lblNotice", QString(), 6600, 120, 5220, 4575, yellow, red, 12, Qt::AlignCenter);
     m_notice->setWordWrap(true);
     m_notice->hide();
     makeLabel(this, "Label1", QStringLiteral("上の表ではデータの変更はできません"), 120, 7560, 5895, 375, yellow,
@@ -187,11 +214,7 @@ TransferPreviewScreen::TransferPreviewScreen(App& app) : Screen(app, forms::kTra
         showAbilityTable();
     });
 
-    connect(back, &QPushButton::clicked, this, [this] {
-        this->app().close(forms::kMainRacer);
-        this->app().open(forms::kMainRacer);
-        this->app().close(objectName());
-    });
+    connect(back, &QPushButton::clicked, this, &TransferPreviewScreen::goBack);
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
 }
 
@@ -199,6 +222,21 @@ TransferPreviewScreen::TransferPreviewScreen(App& app) : Screen(app, forms::kTra
 TransferPreviewScreen::~TransferPreviewScreen()
 {
     releaseControls();
+}
+
+// Back to the main racer screen, opened afresh. What was typed there and not yet stored is stored
+// first; when that is refused the main screen, which has said why, is shown again as it is, so
+// that nothing typed is lost.
+void TransferPreviewScreen::goBack()
+{
+    App& a = app();
+    if (a.storeTyped(forms::kMainRacer)) {
+        a.close(forms::kMainRacer);
+        a.open(forms::kMainRacer);
+    } else {
+        a.showAgain(forms::kMainRacer);
+    }
+    a.close(objectName());
 }
 
 void TransferPreviewScreen::addAdjustment(ClickableLabel* box, bool showsSendBox, std::function<void()> adjust)
@@ -243,12 +281,16 @@ void TransferPreviewScreen::loadAbilityFile()
 {
     ProjectState& s = app().state;
     setUpTableGrid(m_upper);
-    const AbilityFileResult read = readAbilityFile(app().paths.abilityFile(), s.fileBuffer);
+    FailureReason reason = FailureReason::Other;
+    const AbilityFileResult read = readAbilityFile(app().paths.abilityFile(), s.fileBuffer, &reason);
     s.abilityTable = s.fileBuffer;
     showAbilityTable();
     // Told once the chain has run, so that the notice stands in front of this screen.
     if (read != AbilityFileResult::Done)
-        QTimer::singleShot(0, this, [this] { tellFileProblem(kNotReadText); });
+        QTimer::singleShot(0, this, [this, reason] {
+            const QString path = app().paths.abilityFile();
+            tellFileProblem(kNotReadText.arg(whyNotRead(path, reason), mendFirst(path, reason)));
+        });
     App::focus(m_lower);
 }
 
@@ -309,8 +351,9 @@ bool TransferPreviewScreen::racersRead()
         m_notice->hide();
         return true;
     }
-    m_notice->setText(
-        kRacersNotReadText.arg(Paths::shown(m_racers.databasePath()), reasonText(tableFailureReason(m_racers))));
+    const FailureReason reason = tableFailureReason(m_racers);
+    m_notice->setText(tableNotReadText(m_racers, kRacersNotReadText, reason) + QStringLiteral("。") +
+                      tryAgainText(reason, QStringLiteral("左下の表をクリックしてください")));
     m_notice->show();
     m_notice->raise();
     return false;
@@ -340,7 +383,8 @@ void TransferPreviewScreen::updateBoatInFile()
     case AbilityFileResult::Done:
         break;
     case AbilityFileResult::NotRead:
-        tellFileProblem(kBoatNotReadText);
+        tellFileProblem(kBoatNotReadText.arg(whyNotRead(app().paths.abilityFile(), reason),
+                                             mendFirst(app().paths.abilityFile(), reason)));
         break;
     case AbilityFileResult::NotWritten:
         tellFileProblem(kBoatNotWrittenText, reason);

@@ -31,6 +31,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void goBack();
     void loadAbilityFile();
     void buildCardTable();
     void rereadRacers();

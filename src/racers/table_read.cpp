@@ -1,0 +1,40 @@
+#include "racers/table_read.h"
+
+#include "common/paths.h"
+#include "db/record_set.h"
+#include "racers/racer_table.h"
+
+QString tableNotReadText(const RecordSet& recordSet, const QString& what, FailureReason reason)
+{
+    return QStringLiteral("[Ban.mdb]を読めないため、%1（%2）：%3")
+        .arg(what, Paths::shown(recordSet.databasePath()), reasonText(reason));
+}
+
+QString tableNotReadText(const RecordSet& recordSet, const QString& what)
+{
+    return tableNotReadText(recordSet, what, tableFailureReason(recordSet));
+}
+
+QString tryAgainText(FailureReason reason, const QString& step)
+{
+    const QString first = reason == FailureReason::InUse ? QStringLiteral("そのプログラムを閉じてから、")
+                                                         : QStringLiteral("[Ban.mdb]を直してから、");
+    return first + step;
+}
+
+FailureReason rereadKeepingRows(RecordSet& recordSet)
+{
+    if (recordSet.isPending())
+        return recordSet.rowsRead() ? FailureReason::None : tableFailureReason(recordSet);
+    if (recordSet.isOpen() && recordSet.rowCount() > 0) {
+        // Asked of the schema first, so that a file that cannot be read leaves the rows held.
+        const FailureReason fault = recordSet.tableFault();
+        if (fault != FailureReason::None)
+            return fault;
+    }
+    if (recordSet.isOpen())
+        rereadKeepingRow(recordSet);
+    else
+        recordSet.reread(); // opens the file that could not be opened before
+    return recordSet.rowsRead() ? FailureReason::None : tableFailureReason(recordSet);
+}
