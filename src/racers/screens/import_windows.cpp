@@ -18,6 +18,7 @@ ProgressWindow::ProgressWindow(App& app, const QString& formName, const QString&
     : Screen(app, formName, kNoticeFlags)
 {
     setWindowTitle(title);
+    setSubordinate(true);
     placeWindow(place.x(), place.y(), place.width(), place.height());
     setBackground(this, colours::blue);
     makeLabel(this, QStringLiteral("Label3"), text, label.x(), label.y(), label.width(), label.height(),
