@@ -66,7 +66,9 @@ void App::present(QWidget* window)
         window->show();
     }
     window->raise();
-    window->activateWindow();
+    // A window that takes no keyboard (a progress window) leaves it where it is.
+    if (!window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+        window->activateWindow();
 }
 
 void App::focus(QWidget* control)

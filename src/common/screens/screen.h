@@ -37,6 +37,10 @@ protected:
     // Closed by its frame, a screen may leave nothing the user can act on: the program then ends,
     // as END ends it. Subclasses that handle the close chain to this.
     void closeEvent(QCloseEvent* event) override;
+    // Paints the shown screen on the display at once, before the caller goes on with work that lets
+    // no events run: a window just shown is exposed only once the window system has mapped it, and
+    // until then a repaint reaches nothing. Waits a short while for that, handling no user input.
+    void paintNow();
     // Places the window on the desktop; place and size in twips.
     void placeWindow(int left, int top, int width, int height);
     App& app() const { return m_app; }

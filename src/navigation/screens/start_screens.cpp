@@ -33,7 +33,7 @@ StartUpScreen::StartUpScreen(App& app) : Screen(app, forms::kStartUp)
 
 void StartUpScreen::setUp()
 {
-    repaint();
+    paintNow();
     app().state.csvMade = 0;
     const FirstRunOutcome outcome = prepareDataRoot(app().paths);
     if (auto* terms = qobject_cast<TermsScreen*>(app().open(forms::kTerms)))
@@ -79,7 +79,7 @@ void TermsScreen::setRecoveryNotice(const QString& text)
 
 void TermsScreen::setUp()
 {
-    repaint();
+    paintNow();
     App::focus(m_accept);
 }
 
