@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libsqlite3-dev libicu-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth xdotool imagemagick fonts-ipafont-gothic sqlite3)
+          libbenchmark-dev xvfb xauth xdotool imagemagick fonts-ipafont-gothic sqlite3 qt6-translations-l10n)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

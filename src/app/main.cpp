@@ -1,4 +1,5 @@
 #include "app/all_screens.h"
+#include "app/qt_translations.h"
 #include "common/paths.h"
 #include "common/screens/app.h"
 #include "common/screens/form_names.h"
@@ -11,6 +12,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Lunoreth"));
     application.setQuitOnLastWindowClosed(false);
+    // Without the translations Qt's own texts stay English; the program runs all the same.
+    installQtTranslations(application);
     DesktopPlatform platform;
     App app(Paths::defaultDataRoot(), platform);
     registerAllScreens(app);

@@ -5,7 +5,6 @@
 #include "common/cp932.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 QStringList splitDelimitedItems(const QString& text)
 {

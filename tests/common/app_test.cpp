@@ -3,6 +3,8 @@
 #include "common/screens/widgets.h"
 #include "support/test_support.h"
 
+#include <QCloseEvent>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -22,6 +24,7 @@ public:
         ++setUps;
         App::focus(second);
     }
+    using Screen::setSubordinate;
 };
 } // namespace
 
@@ -147,6 +150,48 @@ private slots:
         QCOMPARE(platform.endCalls, 1);
         QVERIFY(!app.screen("FormB"));
         QVERIFY(!app.open("FormA"));
+    }
+
+    // Which shown screens offer a way on once a screen is closed by its frame: a visible, enabled
+    // screen that is not subordinate; with none left, the frame's close ends the program.
+    void aFrameCloseEndsTheProgramWhenNoWayOnIsLeft_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("nothing else loaded") << "" << true;
+        QTest::newRow("a screen shown") << "shown" << false;
+        QTest::newRow("a screen hidden") << "hidden" << true;
+        QTest::newRow("a screen disabled") << "disabled" << true;
+        QTest::newRow("a subordinate shown") << "subordinate" << true;
+    }
+    void aFrameCloseEndsTheProgramWhenNoWayOnIsLeft()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, ends);
+        TestPlatform platform;
+        App app("/nonexistent", platform);
+        app.registerScreen("FormA", [](App& a) { return new Probe(a, "FormA"); });
+        app.registerScreen("FormB", [](App& a) { return new Probe(a, "FormB"); });
+        if (!other.isEmpty()) {
+            auto* b = static_cast<Probe*>(app.open("FormB"));
+            if (other == "hidden")
+                app.hide("FormB");
+            else if (other == "disabled")
+                app.disable("FormB");
+            else if (other == "subordinate")
+                b->setSubordinate(true);
+        }
+        Screen* a = app.open("FormA");
+        QVERIFY(QTest::qWaitForWindowExposed(a));
+        QVERIFY(app.offersAWayOn());
+        QCloseEvent request; // the window system's close request, as the frame's button sends it
+        QCoreApplication::sendEvent(a->windowHandle(), &request);
+        QVERIFY(!a->isVisible());
+        QCOMPARE(app.offersAWayOn(), !ends);
+        QVERIFY(!app.hasEnded()); // checked once the close is over
+        settle();
+        QCOMPARE(app.hasEnded(), ends);
+        QCOMPARE(platform.endCalls, ends ? 1 : 0);
     }
 
     void twipsAreFifteenToAPixelAt96Dpi()

@@ -9,6 +9,7 @@
 #include "common/screens/notice.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
+#include "navigation/screens/pictures.h"
 #include "racers/screens/import_windows.h"
 #include "support/test_support.h"
 
@@ -129,7 +130,8 @@ QList<bool> insideTerms(const QString& text)
 // between them is dropped: blanks, a line break of the text): empty when it may. Japanese written
 // without blanks shows word boundaries only where a phrase begins, with kanji or katakana after
 // the kana that end the phrase before; kana belong to the word before them ("又は", "[データ]は"),
-// and so do kanji after kanji. A remark in parentheses wraps as the text around it.
+// and so do kanji after kanji. Kana end a phrase only after a word, and one kana that ends a verb
+// stem does not ("取り消し", "読み込み"). A remark in parentheses wraps as the text around it.
 QString breakFault(const QString& text, qsizetype end, qsizetype start)
 {
     const QString dropped = text.mid(end, start - end);
@@ -149,6 +151,20 @@ QString breakFault(const QString& text, qsizetype end, qsizetype start)
     if ((isKana(before) || isKanjiOrKatakana(before)) && (isKana(after) || isKanjiOrKatakana(after)) &&
         !(isKana(before) && isKanjiOrKatakana(after)))
         return QStringLiteral("inside a word: ") + shown;
+    if (isKana(before) && (isKanjiOrKatakana(after) || isLatinOrNumber(after))) {
+        qsizetype kana = end - 1;
+        while (kana > 0 && isKana(text[kana - 1]))
+            --kana;
+        // Kana with no word before them (after a blank, a sign, or at the start) are no phrase.
+        const QChar word = kana > 0 ? text[kana - 1] : QChar();
+        if (kana == 0 ||
+            !(isKanjiOrKatakana(word) || isLatinOrNumber(word) || QStringLiteral(")]}）］」』】").contains(word)))
+            return QStringLiteral("after kana that end no phrase: ") + shown;
+        // One kana of a verb stem after its kanji, which another verb joins ("取り消す").
+        if (kana == end - 1 && word.script() == QChar::Script_Han &&
+            QStringLiteral("いきぎしじちぢひびぴみりえけげせぜべぺめれ").contains(before))
+            return QStringLiteral("between a verb stem and the verb that joins it: ") + shown;
+    }
     if (isLatinOrNumber(before) && isLatinOrNumber(after))
         return QStringLiteral("inside a word or a number: ") + shown;
     if (isKana(after) && (isLatinOrNumber(before) || QStringLiteral(")]}）］」』】").contains(before)))
@@ -333,6 +349,76 @@ private slots:
         });
     }
 
+    // Notices whose text is given when they open, with each reason they may give: each fits and
+    // breaks between words and phrases.
+    void noticesBreakBetweenWords_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("number held") << "Form33"
+                                     << QStringList{QStringLiteral("登番 4402 の選手はもう表にいます。\n[閉じる]か[Esc]"
+                                                                   "で、この行を取り消します")};
+        QStringList abilityFile;
+        for (const QString& what :
+             {QStringLiteral("[Nouriyoku.Text]に書き込めませんでした。データは[Velmira]側に送られていません。"
+                             "ファイルを使っているプログラムを閉じてから、もう一度送ってください。"),
+              QStringLiteral("[Nouriyoku.Text]を読み込めませんでした。上の表はファイルのデータではありません。"),
+              QStringLiteral("[Nouriyoku.Text]を読み込めなかったので、ボート勝率は更新していません。"),
+              QStringLiteral("[Nouriyoku.Text]に書き込めませんでした。ボート勝率は更新されていません。")}) {
+            for (int r = int(FailureReason::None) + 1; r <= int(FailureReason::Other); ++r)
+                abilityFile << what + QStringLiteral("（") + reasonText(FailureReason(r)) + QStringLiteral("）");
+        }
+        QTest::newRow("ability file") << "Form31" << abilityFile;
+    }
+    void noticesBreakBetweenWords()
+    {
+        QFETCH(QString, form);
+        QFETCH(QStringList, messages);
+        withScreenOpen(form, [&](Screen* screen) {
+            auto* notice = qobject_cast<Notice*>(screen);
+            QVERIFY(notice);
+            QStringList found;
+            for (const QString& message : messages) {
+                notice->setMessage(message);
+                for (const QString& o : textFaults(screen))
+                    found << o;
+            }
+            QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+        });
+    }
+
+    // The terms picture breaks its paragraphs by the same rule, within its width.
+    void theTermsPictureBreaksBetweenWords()
+    {
+        withScreenOpen(QStringLiteral("Kyodaku"), [](Screen* screen) {
+            auto* picture = screen->findChild<QFrame*>(QStringLiteral("Picture1"));
+            QVERIFY(picture);
+            const QRect inside = picture->contentsRect();
+            const QList<QStringList> laidOut = pictures::termsLines(inside);
+            const QStringList paragraphs = pictures::termsOfUse().mid(1);
+            QCOMPARE(laidOut.size(), paragraphs.size());
+            const QFontMetricsF metrics(jpFont(inside.height() / 19.0));
+            // The text lies inside a margin of a twentieth of the height, twice that at the sides.
+            const int width = inside.width() - 4 * (inside.height() / 20);
+            QStringList found;
+            int wrapped = 0;
+            for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+                found << wrapFaults(paragraphs[i], laidOut[i]);
+                wrapped += laidOut[i].size() > 1;
+                for (const QString& line : laidOut[i]) {
+                    if (metrics.horizontalAdvance(line) > width)
+                        found << QStringLiteral("wider than the picture: ") + line;
+                }
+            }
+            QVERIFY(wrapped > 0); // the rule is put to the test
+            QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+            // The paragraph that Qt's wrap broke inside "判断".
+            const QStringList qtWrapped =
+                qtLines(paragraphs[2], jpFont(inside.height() / 19.0), width, QTextOption::WordWrap);
+            QVERIFY2(!wrapFaults(paragraphs[2], qtWrapped).isEmpty(), qPrintable(qtWrapped.join(u'|')));
+        });
+    }
+
     // The captions that Qt's own wrap broke inside a word, a number or a bracketed term, at the
     // size the label showed them in: each now reads in the lines it is laid out to read in.
     void captionsReadInTheirLines_data()
@@ -369,8 +455,8 @@ private slots:
         QTest::newRow("restore notice") << "Form17"
                                         << "Label1" << 15.75
                                         << QStringList{"戻すデータは必ず", "[レースOO.OO.OO]",
-                                                       "又は、自分で名前を付けた", "[新春杯三日目]等　　　　　を",
-                                                       "指定してください"}
+                                                       "又は、自分で名前を付けた", "[新春杯三日目]等",
+                                                       "を指定してください"}
                                         << "又 / は";
         QTest::newRow("all shown") << "DispList11"
                                    << "Label2" << 18.0 << QStringList{"表示された", "全て"} << "全 / て";
@@ -421,6 +507,16 @@ private slots:
         QTest::newRow("blanks at a break are left out, leading ones and line breaks kept")
             << "  保存します    [CSV]\n\nファイル"
             << "  保存します  [C" << QStringList{"  保存します", "[CSV]", "", "ファイル"} << true;
+        QTest::newRow("a verb joined to a verb stem stays whole")
+            << "[閉じる]か[Esc]で、この行を取り消します"
+            << "[閉じる]か[Esc]で、この行を取り" << QStringList{"[閉じる]か[Esc]で、この行を", "取り消します"} << true;
+        QTest::newRow("so in a remark") << "を読み込めませんでした（読み書きできませんでした）"
+                                        << "を読み込めませんでした（読み書"
+                                        << QStringList{"を読み込めませんでした", "（読み書きできませんでした）"}
+                                        << true;
+        QTest::newRow("kana after blanks go with the word after them")
+            << "[新春杯三日目]等　　　　　を指定してください"
+            << "[新春杯三日目]等　　　　　を指定" << QStringList{"[新春杯三日目]等", "を指定してください"} << true;
         QTest::newRow("a piece wider than the line") << "[ABCDEFGHIJ]です"
                                                      << "[ABCDE" << QStringList{"[ABCDE", "FGHIJ]", "です"} << false;
     }

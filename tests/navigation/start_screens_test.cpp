@@ -1,7 +1,9 @@
 #include "common/screens/app.h"
 #include "common/screens/widgets.h"
 #include "nav_fakes.h"
+#include "navigation/first_run.h"
 #include "navigation/screens/register_navigation.h"
+#include "navigation/screens/start_screens.h"
 #include "support/test_support.h"
 
 #include <QtTest>
@@ -231,6 +233,46 @@ private slots:
         QVERIFY(terms->children().indexOf(frame) < terms->children().indexOf(accept));
         QCOMPARE(control<QPushButton>(terms, "Command2")->text(), QStringLiteral("END(&X)"));
         QCOMPARE(control(terms, "Command2")->geometry(), twipsRect(1320, 4200, 1575, 495));
+    }
+
+    // What the start-up did after a crash is told below the buttons, in a band the window grows
+    // by: clear of the terms and the buttons, in a size that reads, whatever it tells; the window
+    // takes its size back when nothing is to be told.
+    void theRecoveryNoticeHasRoomToBeRead_data()
+    {
+        QTest::addColumn<QString>("text");
+        FirstRunOutcome one;
+        one.restore = RestoreRecovery::Finished;
+        QTest::newRow("one line") << recoveryNotice(one);
+        FirstRunOutcome longest;
+        longest.saveUndone = QStringLiteral("/root/ZiZeziZedo/Suminoe(12)/レース24.05.20");
+        longest.restore = RestoreRecovery::Failed;
+        longest.restoreReason = FailureReason::Other;
+        QTest::newRow("two notices, the longest reason") << recoveryNotice(longest);
+    }
+    void theRecoveryNoticeHasRoomToBeRead()
+    {
+        QFETCH(QString, text);
+        Started s;
+        s.start();
+        auto* terms = qobject_cast<TermsScreen*>(s.app.screen("Kyodaku"));
+        QVERIFY(terms);
+        const QRect designed = twipsRect(240, 1995, 11460, 5115);
+        terms->setRecoveryNotice(text);
+        auto* notice = control<FitLabel>(terms, "lblRecovered");
+        QVERIFY(notice->isVisible());
+        terms->repaint();
+        QCOMPARE(notice->text(), text);
+        QCOMPARE(notice->shownText().remove(u'\n'), QString(text).remove(u'\n'));
+        QVERIFY2(notice->font().pointSizeF() >= 9, qPrintable(QString::number(notice->font().pointSizeF())));
+        QVERIFY(terms->rect().contains(notice->geometry()));
+        for (const char* other : {"Picture1", "Label1", "Command1", "Command2"})
+            QVERIFY2(!notice->geometry().intersects(control(terms, other)->geometry()), other);
+        QVERIFY(terms->height() > designed.height());
+        QCOMPARE(terms->width(), designed.width());
+        terms->setRecoveryNotice(QString());
+        QVERIFY(!notice->isVisible());
+        QCOMPARE(terms->size(), designed.size());
     }
 
     void theMenuAsDesigned_data()

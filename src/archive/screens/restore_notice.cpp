@@ -16,6 +16,7 @@ const QString kMessage = QStringLiteral("戻すデータは必ず　　　　　
 RestoreNotice::RestoreNotice(App& app) : Screen(app, forms::kRestoreNotice)
 {
     setWindowTitle(QStringLiteral("Form6"));
+    setSubordinate(true);
     placeWindow(3390, 2895, 6015, 3780);
     setBackground(this, colours::darkRed);
 

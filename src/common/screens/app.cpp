@@ -43,7 +43,10 @@ App::~App()
         delete s.data();
 }
 
-void App::registerScreen(const QString& formName, Factory factory) { m_factories.insert(formName, std::move(factory)); }
+void App::registerScreen(const QString& formName, Factory factory)
+{
+    m_factories.insert(formName, std::move(factory));
+}
 
 Screen* App::screen(const QString& formName) const
 {
@@ -63,7 +66,9 @@ void App::present(QWidget* window)
         window->show();
     }
     window->raise();
-    window->activateWindow();
+    // A window that takes no keyboard (a progress window) leaves it where it is.
+    if (!window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+        window->activateWindow();
 }
 
 void App::focus(QWidget* control)
@@ -92,7 +97,6 @@ Screen* App::open(const QString& formName)
     present(s);
     m_order.removeAll(formName);
     m_order.append(formName);
-    emit screenOpened(formName);
     QPointer<Screen> guard(s);
     s->setUp();
     return guard.data();
@@ -163,6 +167,21 @@ void App::disable(const QString& formName)
         return;
     if (Screen* s = screen(formName))
         s->setEnabled(false);
+}
+
+bool App::offersAWayOn() const
+{
+    for (const QPointer<Screen>& s : m_screens) {
+        if (s && s->isVisible() && s->isEnabled() && !s->isSubordinate())
+            return true;
+    }
+    return false;
+}
+
+void App::endIfNoWayOn()
+{
+    if (!m_ended && !offersAWayOn())
+        endProgram();
 }
 
 void App::endProgram()

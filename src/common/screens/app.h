@@ -43,10 +43,6 @@ public:
     Screen* open(const QString& formName);
     // The loaded screen of that name, or null (also for a name that is not registered).
     Screen* screen(const QString& formName) const;
-    template <typename T> T* screenAs(const QString& formName) const
-    {
-        return qobject_cast<T*>(screen(formName));
-    }
     // Shows a loaded screen again as it was, without its set-up.
     void showAgain(const QString& formName);
     void hide(const QString& formName);
@@ -64,6 +60,12 @@ public:
 
     // Ends the program at once: every screen is closed, nothing more is saved.
     void endProgram();
+    // True while a screen is shown that the user can act on: visible, enabled and not subordinate
+    // (a notice or a dialog left behind by the screen it served leads nowhere).
+    bool offersAWayOn() const;
+    // Ends the program as END does when no shown screen offers a way on; after a screen is closed
+    // by its frame.
+    void endIfNoWayOn();
     bool hasEnded() const { return m_ended; }
 
     // The main racer screen's record set, which the import, the sort and the dialogs work through.
@@ -71,7 +73,6 @@ public:
     void setMainRecordSet(RecordSet* recordSet) { m_mainRecordSet = recordSet; }
 
 signals:
-    void screenOpened(const QString& formName);
     void screenClosed(const QString& formName);
 
 private:

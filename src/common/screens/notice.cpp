@@ -10,6 +10,7 @@
 Notice::Notice(App& app, const QString& formName, const QString& message) : Screen(app, formName)
 {
     setWindowTitle(formName);
+    setSubordinate(true);
     placeWindow(3390, 2895, 6015, 3780);
     setBackground(this, colours::darkRed);
     m_message = makeLabel(this, "Label1", message, 840, 480, 4455, 2055, colours::red, colours::yellow, 15.75);

@@ -4,6 +4,18 @@
 #include "common/screens/widgets.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+
+namespace {
+// How long a screen waits to be exposed before it paints anyway.
+constexpr int kExposeWaitMs = 500;
+} // namespace
 
 Screen::Screen(App& app, const QString& formName, Qt::WindowFlags flags)
     : QWidget(nullptr, flags), m_app(app), m_appAlive(&app)
@@ -18,10 +30,53 @@ void Screen::placeWindow(int left, int top, int width, int height)
     setGeometry(twipsRect(left, top, width, height));
 }
 
+void Screen::paintNow()
+{
+    if (!isVisible())
+        return;
+    // Only what the window system sends (the expose, paints, activation) and posted events are
+    // handled: no key or click, no timer.
+    constexpr auto kFlags =
+        QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
+    const QDeadlineTimer deadline(kExposeWaitMs);
+    QPointer<Screen> self(this);
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    auto waitFor = [&](const std::function<bool()>& done) {
+        while (self && isVisible() && !done() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(kFlags);
+            if (self && !done())
+                QThread::usleep(200);
+        }
+    };
+    QWindow* window = windowHandle();
+    if (window)
+        waitFor([window] { return window->isExposed(); });
+    if (!self)
+        return;
+    // A window that takes no keyboard, which some platforms activate all the same when it is
+    // shown, gives it back to the window that had it.
+    if (windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) && active && active != this && isActiveWindow()) {
+        active->activateWindow();
+        waitFor([&active] { return !active || active->isActiveWindow(); });
+        if (!self)
+            return;
+    }
+    repaint();
+}
+
 void Screen::releaseControls()
 {
     QObject::disconnect(qApp, nullptr, this, nullptr);
     if (m_appAlive)
         QObject::disconnect(m_appAlive.data(), nullptr, this, nullptr);
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
+
+void Screen::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    // Only the frame's close control sends a spontaneous close; the program closes screens through
+    // App. Whatever the screen does on its close has been done when the check runs.
+    if (event->spontaneous() && m_appAlive)
+        QTimer::singleShot(0, m_appAlive.data(), [&app = m_app] { app.endIfNoWayOn(); });
 }

@@ -21,6 +21,10 @@ public:
     // Maximised screens fill the available screen area.
     bool isMaximisedScreen() const { return m_maximised; }
 
+    // A window that only tells something or serves the screen that opened it (a notice, a dialog,
+    // a reading screen, a progress window): left on its own, it offers no way on.
+    bool isSubordinate() const { return m_subordinate; }
+
 protected:
     // For a screen whose controls use its members (a record set behind bound boxes and grids, a
     // slot of its own): ends the application's and App's connections to the screen and destroys
@@ -29,6 +33,14 @@ protected:
     // the screen's slots and members after they are gone.
     void releaseControls();
     void setMaximisedScreen(bool on) { m_maximised = on; }
+    void setSubordinate(bool on) { m_subordinate = on; }
+    // Closed by its frame, a screen may leave nothing the user can act on: the program then ends,
+    // as END ends it. Subclasses that handle the close chain to this.
+    void closeEvent(QCloseEvent* event) override;
+    // Paints the shown screen on the display at once, before the caller goes on with work that lets
+    // no events run: a window just shown is exposed only once the window system has mapped it, and
+    // until then a repaint reaches nothing. Waits a short while for that, handling no user input.
+    void paintNow();
     // Places the window on the desktop; place and size in twips.
     void placeWindow(int left, int top, int width, int height);
     App& app() const { return m_app; }
@@ -38,4 +50,5 @@ private:
     // Null once the App is gone: a screen closed last may be destroyed after it.
     QPointer<QObject> m_appAlive;
     bool m_maximised = false;
+    bool m_subordinate = false;
 };

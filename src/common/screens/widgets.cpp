@@ -149,17 +149,35 @@ WordKind wordKind(QChar c)
     return WordKind::Other;
 }
 
-// Whether a Japanese phrase may begin with `at` after `before`: a word in kanji, katakana, Latin
-// letters or digits after the kana that end the phrase before it ("表示された|全て"), or a kanji or
+// The kana that end the stem of a verb where another verb may join it (its い or え sound):
+// "取り|消す", "読み|込む", "付け|加える" are one word each.
+constexpr char16_t kStemEnds[] = u"いきぎしじちぢひびぴみりえけげせぜべぺめれ";
+
+// Whether a Japanese phrase may begin at `i`: a word in kanji, katakana, Latin letters or digits
+// after the kana that end the phrase before it ("表示された|全て", "名前を|付けた"), or a kanji or
 // katakana word after a Latin word or a number ("Ｏ.ＯＯ|ボート"). Kana after a word belong to it
 // ("又は", "データを"), and so do kanji after kanji: Japanese written without blanks shows no
-// other word boundaries.
-bool beginsPhrase(QChar before, QChar at)
+// other word boundaries. Kana end a phrase only after a word of their own, and a single kana after
+// a kanji that ends a verb stem does not: "取り消します", "読み込めません" stay whole.
+bool beginsPhrase(const QString& text, qsizetype i)
 {
-    const WordKind a = wordKind(before);
-    const WordKind b = wordKind(at);
-    return (a == WordKind::Hiragana && (b == WordKind::KanjiKatakana || b == WordKind::LatinOrNumber)) ||
-           (a == WordKind::LatinOrNumber && b == WordKind::KanjiKatakana);
+    const WordKind a = wordKind(text[i - 1]);
+    const WordKind b = wordKind(text[i]);
+    if (a == WordKind::LatinOrNumber)
+        return b == WordKind::KanjiKatakana;
+    if (a != WordKind::Hiragana || (b != WordKind::KanjiKatakana && b != WordKind::LatinOrNumber))
+        return false;
+    qsizetype kana = i - 1;
+    while (kana > 0 && wordKind(text[kana - 1]) == WordKind::Hiragana)
+        --kana;
+    // Kana that open the text or follow a blank, a sign or an opening bracket are no phrase of
+    // their own: they go with the word after them ("　を|指定" stays whole).
+    if (kana == 0)
+        return false;
+    const QChar word = text[kana - 1];
+    if (wordKind(word) == WordKind::Other && !isOneOf(word, kClosers) && !isOneOf(word, kParenClosers))
+        return false;
+    return !(kana == i - 1 && word.script() == QChar::Script_Han && isOneOf(text[i - 1], kStemEnds));
 }
 
 // For each position of a text, whether a line may begin there.
@@ -192,7 +210,7 @@ std::vector<bool> lineStarts(const QString& text)
         const bool closes = closesTerm(i - 1) || isOneOf(before, kParenClosers);
         starts[size_t(i)] = isBlank(before) || isOneOf(before, kBreakAfter) || opensTerm(i) ||
                             isOneOf(at, kParenOpeners) || (closes && wordKind(at) != WordKind::Hiragana) ||
-                            beginsPhrase(before, at);
+                            beginsPhrase(text, i);
     }
     return starts;
 }

@@ -56,7 +56,9 @@ QColor textColourOf(const QWidget* w);
 
 // Where a caption may wrap: after a run of blanks, after 。、・，！？, before and after a bracketed
 // term or a remark in parentheses, and where a Japanese phrase begins: a kanji, katakana, Latin or
-// number word after kana, or a kanji or katakana word after a Latin word or a number. Never inside
+// number word after the kana that end a word ("名前を|付けた"), or a kanji or katakana word after a
+// Latin word or a number. Kana with no word before them go with the word after them, and the one
+// kana of a verb stem with the verb that joins it ("取り消し", "読み込み"). Never inside
 // a term in brackets ("[Ban.txt]"), a word or a number, before closing punctuation or kana that
 // belong to the word before, or after an opening bracket; a remark in parentheses wraps inside as
 // the text around it. Line breaks in the text always break. The lines, with the blanks at each

@@ -177,25 +177,59 @@ QStringList termsOfUse()
     };
 }
 
+namespace {
+int termsMargin(const QRect& r)
+{
+    return r.height() / 20;
+}
+QRect termsArea(const QRect& r)
+{
+    const int margin = termsMargin(r);
+    return r.adjusted(margin * 2, margin, -margin * 2, -margin);
+}
+QFont termsHeadingFont(const QRect& r)
+{
+    return jpFont(r.height() / 12.0);
+}
+QFont termsBodyFont(const QRect& r)
+{
+    return jpFont(r.height() / 19.0);
+}
+} // namespace
+
+QList<QStringList> termsLines(const QRect& r)
+{
+    const QStringList paragraphs = termsOfUse();
+    const QFontMetricsF metrics(termsBodyFont(r));
+    const int width = termsArea(r).width();
+    QList<QStringList> laidOut;
+    for (qsizetype i = 1; i < paragraphs.size(); ++i) {
+        QStringList lines;
+        captionLines(paragraphs[i], metrics, width, &lines);
+        laidOut << lines;
+    }
+    return laidOut;
+}
+
 void drawTerms(QPainter& p, const QRect& r)
 {
     p.fillRect(r, QColor(255, 255, 240));
-    const QStringList lines = termsOfUse();
-    const int margin = r.height() / 20;
-    QRect area = r.adjusted(margin * 2, margin, -margin * 2, -margin);
+    const int margin = termsMargin(r);
+    QRect area = termsArea(r);
 
-    QFont heading = jpFont(r.height() / 12.0);
-    p.setFont(heading);
+    const QString heading = termsOfUse().first();
+    p.setFont(termsHeadingFont(r));
     p.setPen(colours::navy);
-    const QRect headingRect = p.boundingRect(area, Qt::AlignHCenter | Qt::AlignTop, lines.first());
-    p.drawText(area, Qt::AlignHCenter | Qt::AlignTop, lines.first());
+    const QRect headingRect = p.boundingRect(area, Qt::AlignHCenter | Qt::AlignTop, heading);
+    p.drawText(area, Qt::AlignHCenter | Qt::AlignTop, heading);
     area.setTop(headingRect.bottom() + margin);
 
-    p.setFont(jpFont(r.height() / 19.0));
+    p.setFont(termsBodyFont(r));
     p.setPen(colours::black);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QRect used = p.boundingRect(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, lines[i]);
-        p.drawText(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, lines[i]);
+    for (const QStringList& lines : termsLines(r)) {
+        const QString text = lines.join(u'\n');
+        const QRect used = p.boundingRect(area, Qt::AlignLeft | Qt::AlignTop, text);
+        p.drawText(area, Qt::AlignLeft | Qt::AlignTop, text);
         area.setTop(used.bottom() + margin / 2);
     }
 }

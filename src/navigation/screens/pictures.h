@@ -36,5 +36,8 @@ void drawBoat(QPainter& p, const QRect& r, int lane);
 QColor laneColour(int lane);
 // The terms of use that the terms screen shows as a picture.
 QStringList termsOfUse();
+// The lines each paragraph of the terms is drawn in, after the heading, in a picture of that
+// rectangle: broken by the captions' rule (captionLines), between words and phrases.
+QList<QStringList> termsLines(const QRect& r);
 void drawTerms(QPainter& p, const QRect& r);
 } // namespace pictures

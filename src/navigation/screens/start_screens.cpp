@@ -12,6 +12,10 @@
 namespace {
 // Green as the direction menu's second box has it: yellow stays readable on it.
 const QColor kBoxGreen{0, 128, 0};
+// The terms screen's height, and the band below it that the recovery notice takes, in twips.
+constexpr int kTermsHeight = 5115;
+constexpr int kRecoveredHeight = 1335;
+constexpr int kRecoveredMargin = 120;
 } // namespace
 
 StartUpScreen::StartUpScreen(App& app) : Screen(app, forms::kStartUp)
@@ -33,7 +37,7 @@ StartUpScreen::StartUpScreen(App& app) : Screen(app, forms::kStartUp)
 
 void StartUpScreen::setUp()
 {
-    repaint();
+    paintNow();
     app().state.csvMade = 0;
     const FirstRunOutcome outcome = prepareDataRoot(app().paths);
     if (auto* terms = qobject_cast<TermsScreen*>(app().open(forms::kTerms)))
@@ -49,7 +53,7 @@ void StartUpScreen::mouseDoubleClickEvent(QMouseEvent* event)
 TermsScreen::TermsScreen(App& app) : Screen(app, forms::kTerms)
 {
     setWindowTitle(QStringLiteral("許諾"));
-    placeWindow(240, 1995, 11460, 5115);
+    placeWindow(240, 1995, 11460, kTermsHeight);
     setBackground(this, colours::blue);
 
     placeTwips(new Picture(this, QStringLiteral("Picture1"), pictures::drawTerms), 480, 240, 10575, 3550);
@@ -59,9 +63,10 @@ TermsScreen::TermsScreen(App& app) : Screen(app, forms::kTerms)
                           3975, 495);
     auto* end = makeButton(this, QStringLiteral("Command2"), QStringLiteral("END(&X)"), 1320, 4200, 1575, 495);
     setTabOrder(m_accept, end);
-    // Between the terms and the buttons: what the start-up did about work a crash left half done.
-    m_recovered = makeLabel(this, QStringLiteral("lblRecovered"), QString(), 480, 3795, 4320, 390, colours::yellow,
-                            colours::red, 9);
+    // Below the buttons, in a band the window grows by while it is shown: what the start-up did
+    // about work a crash left half done, as wide as the terms and in a size that reads.
+    m_recovered = makeLabel(this, QStringLiteral("lblRecovered"), QString(), 480, kTermsHeight, 10575, kRecoveredHeight,
+                            colours::yellow, colours::red, 12);
     m_recovered->hide();
 
     connect(m_accept, &QPushButton::clicked, this, [this] {
@@ -75,11 +80,12 @@ void TermsScreen::setRecoveryNotice(const QString& text)
 {
     m_recovered->setText(text);
     m_recovered->setVisible(!text.isEmpty());
+    resize(width(), twips(text.isEmpty() ? kTermsHeight : kTermsHeight + kRecoveredHeight + kRecoveredMargin));
 }
 
 void TermsScreen::setUp()
 {
-    repaint();
+    paintNow();
     App::focus(m_accept);
 }
 

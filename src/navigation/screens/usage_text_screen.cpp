@@ -11,6 +11,7 @@
 UsageTextScreen::UsageTextScreen(App& app) : Screen(app, forms::kUsageText)
 {
     setMaximisedScreen(true);
+    setSubordinate(true);
     setWindowTitle(QStringLiteral("説明"));
     setBackground(this, colours::cyan);
 
@@ -45,6 +46,7 @@ void UsageTextScreen::setUp()
 void UsageTextScreen::closeEvent(QCloseEvent* event)
 {
     // Closed through the window frame: destroyed all the same, so its text is lost too.
+    Screen::closeEvent(event);
     event->ignore();
     closeScreen();
 }

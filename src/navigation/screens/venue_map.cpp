@@ -48,7 +48,7 @@ void VenueMap::setUp()
     // Labels take no focus, so END, the first control of the tab order that does, holds it.
     if (!focusWidget())
         m_end->setFocus(Qt::ActiveWindowFocusReason);
-    repaint();
+    paintNow();
     // The notice does not block the map: a venue can still be chosen under it.
     if (!QFileInfo::exists(app().paths.raceCard()))
         app().open(forms::kMissingCard);

@@ -15,9 +15,10 @@ constexpr Qt::WindowFlags kNoticeFlags = Qt::Tool | Qt::FramelessWindowHint;
 
 ProgressWindow::ProgressWindow(App& app, const QString& formName, const QString& title, const QString& text,
                                const QRect& place, const QRect& label, double points)
-    : Screen(app, formName, kNoticeFlags)
+    : Screen(app, formName, kNoticeFlags | Qt::WindowDoesNotAcceptFocus)
 {
     setWindowTitle(title);
+    setSubordinate(true);
     placeWindow(place.x(), place.y(), place.width(), place.height());
     setBackground(this, colours::blue);
     makeLabel(this, QStringLiteral("Label3"), text, label.x(), label.y(), label.width(), label.height(),
@@ -26,7 +27,7 @@ ProgressWindow::ProgressWindow(App& app, const QString& formName, const QString&
 
 void ProgressWindow::setUp()
 {
-    repaint();
+    paintNow();
 }
 
 ProgressWindow* makeImportProgressWindow(App& app)
@@ -69,7 +70,7 @@ NotHeldNotice::NotHeldNotice(App& app) : Screen(app, forms::kNotHeld, kNoticeFla
 
 void NotHeldNotice::setUp()
 {
-    repaint();
+    paintNow();
     if (const std::optional<QString> caption = venueCaption(app().state.venueCode))
         m_venue->setText(*caption + QStringLiteral("は"));
     App::focus(m_end);

@@ -8,6 +8,7 @@
 MissingCardNotice::MissingCardNotice(App& app) : Screen(app, forms::kMissingCard, Qt::Tool | Qt::FramelessWindowHint)
 {
     setWindowTitle(QStringLiteral("Dir"));
+    setSubordinate(true);
     placeWindow(3090, 3255, 6015, 3795);
     setBackground(this, colours::blue);
 

@@ -25,6 +25,7 @@ const QString kNotSearched = QStringLiteral("選手を探せませんでした")
 SearchDialog::SearchDialog(App& app) : Screen(app, forms::kSearch)
 {
     setWindowTitle(QStringLiteral("検索"));
+    setSubordinate(true);
     placeWindow(3555, 3675, 6105, 2625);
     setBackground(this, colours::blue);
     makeLabel(this, QStringLiteral("Label1"), QStringLiteral("登番を入力して下さい"), 480, 240, 3255, 375,
@@ -108,6 +109,7 @@ DeletionDialog::DeletionDialog(App& app, Kind kind)
                                : Qt::Tool | Qt::FramelessWindowHint),
       m_kind(kind)
 {
+    setSubordinate(true);
     if (kind == Kind::One) {
         setWindowTitle(QStringLiteral("ひとつ削除"));
         placeWindow(3480, 3315, 5625, 3525);
