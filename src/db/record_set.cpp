@@ -156,17 +156,6 @@ void readValues(sqlite3_stmt* stmt, std::array<QVariant, kRacerFieldCount>& valu
 
 } // namespace
 
-int racerFieldIndex(QStringView name)
-{
-    for (int i = 0; i < kRacerFieldCount; ++i) {
-        const QLatin1String field(kRacerFields[size_t(i)]);
-        // The length first: the case-blind comparison is the slow part of a lookup by name.
-        if (name.size() == field.size() && name.compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
 void RecordSet::Finalizer::operator()(sqlite3_stmt* stmt) const
 {
     sqlite3_finalize(stmt);
@@ -181,22 +170,19 @@ RecordSet::~RecordSet()
     closeConnection();
 }
 
-void RecordSet::setError(const QString& what)
+void RecordSet::setFailure()
 {
-    setError(what, m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN);
+    setFailure(m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN);
 }
 
-void RecordSet::setError(const QString& what, int code)
+void RecordSet::setFailure(int code)
 {
     m_rowGone = false;
     m_shapeFault = FailureReason::None;
-    m_error = what;
     m_errorCode = code;
     // Within a batch, only a refused row leaves the other stores standing.
     if (m_inTransaction && (m_errorCode & 0xff) != SQLITE_CONSTRAINT)
         m_batchFailed = true;
-    if (m_db && code != 0)
-        m_error += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db));
 }
 
 sqlite3_stmt* RecordSet::statement(Query query)
@@ -325,7 +311,7 @@ bool RecordSet::open(const QString& databasePath)
     // A record set's connection is only ever used by the thread of the screens, so it needs no
     // mutex of its own around every call.
     if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        setError(QStringLiteral("cannot open the database"));
+        setFailure();
         if (m_errorCode == SQLITE_OK)
             m_errorCode = SQLITE_CANTOPEN;
         sqlite3_close(m_db);
@@ -375,7 +361,7 @@ bool RecordSet::exec(const char* sql)
     if (!m_db)
         return false;
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        setError(QString::fromLatin1(sql));
+        setFailure();
         return false;
     }
     return true;
@@ -436,7 +422,7 @@ bool RecordSet::readRows()
         return false;
     sqlite3_stmt* stmt = statement(SelectAll);
     if (!stmt) {
-        setError(QStringLiteral("cannot read Sensyu"));
+        setFailure();
         return false;
     }
     StatementUse use(stmt);
@@ -447,7 +433,7 @@ bool RecordSet::readRows()
         readValues(stmt, row.values);
     }
     if (rc != SQLITE_DONE) {
-        setError(QStringLiteral("cannot read Sensyu"));
+        setFailure();
         m_rows.clear();
         return false;
     }
@@ -694,7 +680,7 @@ bool RecordSet::store()
     if (m_mode == Mode::None)
         return false;
     if (!m_db) {
-        setError(QStringLiteral("no database"), 0);
+        setFailure(0);
         return false;
     }
     if (batchBroken() || !storePending())
@@ -705,7 +691,6 @@ bool RecordSet::store()
 
 void RecordSet::setRowGone()
 {
-    m_error = QStringLiteral("the row read is no longer in the table, or holds another racer now");
     m_errorCode = 0;
     m_rowGone = true;
     m_shapeFault = FailureReason::None;
@@ -746,7 +731,7 @@ bool RecordSet::storePending()
         stmt = adding ? statement(InsertReturning) : updateStatement(mask);
     }
     if (!stmt) {
-        setError(QStringLiteral("cannot store the row"));
+        setFailure();
         return false;
     }
     StatementUse use(stmt);
@@ -768,7 +753,7 @@ bool RecordSet::storePending()
     if (plain) {
         // A plain insert; the row is then read back by its rowid, as the table holds it.
         if (rc != SQLITE_DONE) {
-            setError(QStringLiteral("the row was refused"));
+            setFailure();
             return false;
         }
         if (!readInserted(stored))
@@ -780,7 +765,7 @@ bool RecordSet::storePending()
         if (rc == SQLITE_DONE) {
             setRowGone();
         } else {
-            setError(QStringLiteral("the row was refused"));
+            setFailure();
         }
         return false;
     }
@@ -790,7 +775,7 @@ bool RecordSet::storePending()
     }
     if (rc != SQLITE_DONE) {
         m_readVersion = -1; // the file may hold what the rows held do not
-        setError(QStringLiteral("the row was refused"));
+        setFailure();
         return false;
     }
     return keepStored(std::move(stored), adding);
@@ -830,7 +815,7 @@ bool RecordSet::readInserted(Row& stored)
     sqlite3_stmt* stmt = statement(SelectByRowid);
     if (!stmt) {
         m_readVersion = -1;
-        setError(QStringLiteral("cannot read the stored row"));
+        setFailure();
         return false;
     }
     StatementUse use(stmt);
@@ -843,7 +828,7 @@ bool RecordSet::readInserted(Row& stored)
     }
     m_readVersion = -1;
     if (rc != SQLITE_DONE) {
-        setError(QStringLiteral("cannot read the stored row"));
+        setFailure();
         return false;
     }
     stored.id = rowid;
@@ -894,7 +879,7 @@ bool RecordSet::deleteCurrent()
     m_mode = Mode::None;
     sqlite3_stmt* stmt = statement(Delete);
     if (!stmt) {
-        setError(QStringLiteral("cannot delete the row"));
+        setFailure();
         return false;
     }
     {
@@ -903,7 +888,7 @@ bool RecordSet::deleteCurrent()
         sqlite3_bind_int64(stmt, 1, read.id);
         bindValue(stmt, 2, 0, read.values[0]);
         if (sqlite3_step(stmt) != SQLITE_DONE) {
-            setError(QStringLiteral("cannot delete the row"));
+            setFailure();
             return false;
         }
         if (sqlite3_changes(m_db) == 0) {
@@ -935,7 +920,7 @@ bool RecordSet::deleteAllHeld()
     if (sqlite3_changes64(m_db) != sqlite3_int64(m_rows.size())) {
         // Cannot be while no other connection wrote; the rows held no longer tell the file.
         m_readVersion = -1;
-        setError(QStringLiteral("the rows deleted are not the rows held"), 0);
+        setFailure(0);
         m_batchFailed = true;
         return false;
     }
@@ -975,11 +960,11 @@ void RecordSet::beginBatch()
     bool present = false;
     const int rc = readTableState(present);
     if (rc != SQLITE_OK) {
-        setError(QStringLiteral("cannot read the schema"), rc);
+        setFailure(rc);
         return;
     }
     if (!present) {
-        setError(QStringLiteral("no table Sensyu"), 0);
+        setFailure(0);
         return;
     }
     m_shapeHeld = false;
@@ -1040,7 +1025,6 @@ bool RecordSet::checkShape()
         m_shapeHeld = batchActive();
         return true;
     }
-    m_error = QStringLiteral("Sensyu is not of the shape the program works on: ") + reasonText(fault);
     m_errorCode = 0;
     m_rowGone = false;
     m_shapeFault = fault;
@@ -1054,7 +1038,7 @@ std::optional<std::vector<RecordSet::OtherColumns>> RecordSet::otherColumns()
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(m_db, "SELECT * FROM Sensyu ORDER BY Id", -1, &raw, nullptr) != SQLITE_OK) {
         sqlite3_finalize(raw);
-        setError(QStringLiteral("cannot read Sensyu"));
+        setFailure();
         return std::nullopt;
     }
     const Prepared stmt(raw);
@@ -1074,7 +1058,7 @@ std::optional<std::vector<RecordSet::OtherColumns>> RecordSet::otherColumns()
     if (columns.empty())
         return result;
     if (idColumn < 0) {
-        setError(QStringLiteral("Sensyu has no Id"), 0);
+        setFailure(0);
         return std::nullopt;
     }
     // The file's rows by Id, matched to the rows held (both in the order of Id).
@@ -1091,12 +1075,12 @@ std::optional<std::vector<RecordSet::OtherColumns>> RecordSet::otherColumns()
             result[held].values.push_back(columnValue(raw, c));
     }
     if (rc != SQLITE_DONE) {
-        setError(QStringLiteral("cannot read Sensyu"));
+        setFailure();
         return std::nullopt;
     }
     for (size_t r = 0; r < result.size(); ++r) {
         if (result[r].values.size() != columns.size()) {
-            setError(QStringLiteral("a row held is no longer in the file"), 0);
+            setFailure(0);
             return std::nullopt;
         }
     }
@@ -1129,14 +1113,12 @@ bool RecordSet::commitBatch()
             // The stores did not reach the file: undo them and show the table as it is. The
             // failure that broke the batch stays the one reported.
             ok = false;
-            const QString error = m_error;
             const int code = m_errorCode;
             const bool gone = m_rowGone;
             const FailureReason shape = m_shapeFault;
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             beginReset();
             readRows();
-            m_error = error;
             m_errorCode = code;
             m_rowGone = gone;
             m_shapeFault = shape;

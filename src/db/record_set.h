@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/failure_reason.h"
+#include "db/racer_fields.h"
 
 #include <QByteArrayList>
 #include <QObject>
@@ -15,13 +16,6 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-
-// The eleven fields of a racer row, in record order.
-inline constexpr int kRacerFieldCount = 11;
-inline constexpr std::array<const char*, kRacerFieldCount> kRacerFields = {
-    "Touban", "Namae", "WT", "Gen", "GenP", "Kin", "KinP", "Touti", "ToutiP", "Motor", "Boat"};
-// The index of a field name, matched without regard to case; -1 for no field.
-int racerFieldIndex(QStringView name);
 
 // A record set on the table Sensyu of one database file, with its own connection and a current
 // row. It holds the rows as last read, in the order in which they were stored.
@@ -104,7 +98,7 @@ public:
     // Deletes every row held in one statement, when the rows held are all the file holds: they
     // were read in this batch's transaction and no other connection has written since. False,
     // with nothing deleted, otherwise (then delete them one by one); false too when the delete
-    // fails, with the failure as the last error.
+    // fails, with the failure as lastErrorCode().
     bool deleteAllHeld();
 
     // Makes the row whose Touban equals the number (compared as single precision) current.
@@ -115,10 +109,10 @@ public:
     // timeout); nests. When the transaction cannot begin (another program holds the file, the
     // schema cannot be read, the file holds no Sensyu) the batch is not active: every store and
     // delete within it is refused, so that nothing reaches the file row by row, and the failure
-    // is the last error.
+    // is lastErrorCode().
     void beginBatch();
     // Ends the batch. False when its transaction did not begin or did not commit (then what was
-    // stored in it is undone and the rows are read again); the failure stays the last error.
+    // stored in it is undone and the rows are read again); the failure stays lastErrorCode().
     bool commitBatch();
     // A batch is open and its transaction has begun, so the stores within it can reach the file
     // (false when the file is held by another program or cannot be written).
@@ -138,7 +132,6 @@ public:
     // Empty when the table has no such column; no result when the rows cannot be read.
     std::optional<std::vector<OtherColumns>> otherColumns();
 
-    QString lastError() const { return m_error; }
     // SQLite's extended result code of the last failure that SQLite reported (SQLITE_BUSY,
     // SQLITE_READONLY, SQLITE_FULL, ...); 0 when the last failure was none of SQLite's.
     int lastErrorCode() const { return m_errorCode; }
@@ -185,8 +178,8 @@ private:
     bool exec(const char* sql);
     bool leaveRow(); // stores a pending row before a move
     bool batchBroken() const;
-    void setError(const QString& what);
-    void setError(const QString& what, int code);
+    void setFailure(); // SQLite's last failure on the connection
+    void setFailure(int code);
     void setRowGone();
     int readTableState(bool& present) const; // SQLite's result code of the schema read
     int schemaCookie() const;
@@ -227,7 +220,6 @@ private:
     bool m_resetHeld = false;   // a batch changed the rows: rowsReset is due at its end
     bool m_currentHeld = false; // a batch moved or changed the current row
     bool m_batchFailed = false;
-    QString m_error;
     int m_errorCode = 0;
     bool m_rowGone = false;
     FailureReason m_shapeFault = FailureReason::None;

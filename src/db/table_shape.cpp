@@ -1,6 +1,6 @@
 #include "db/table_shape.h"
 
-#include "db/record_set.h"
+#include "db/racer_fields.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -133,7 +133,6 @@ class CardItems {
 public:
     explicit CardItems(QByteArrayView card) : m_card(card) {}
     bool atEnd() const { return m_pos >= m_card.size(); }
-    qsizetype position() const { return m_pos; }
     // The next item is the one that starts at a position found by findItem.
     void moveTo(qsizetype pos) { m_pos = pos; }
 
