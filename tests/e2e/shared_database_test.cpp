@@ -871,6 +871,13 @@ private slots:
         QTest::newRow("Touban not unique")
             << QStringLiteral("CREATE TABLE Sensyu (Id INTEGER PRIMARY KEY, Touban INTEGER NOT NULL, %1)").arg(fields)
             << QStringLiteral("INSERT INTO Sensyu (Touban, Namae) VALUES (4002, '今日二'), (4001, '今日一')");
+        // Every store into it would fail: emptied, it would lose its 45 racers.
+        QTest::newRow("without rowid")
+            << QStringLiteral("CREATE TABLE Sensyu (Id INTEGER PRIMARY KEY, Touban INTEGER NOT NULL UNIQUE, %1) "
+                              "WITHOUT ROWID")
+                   .arg(fields)
+            << QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 45) "
+                              "INSERT INTO Sensyu (Id, Touban, Namae) SELECT x, 4100 - x, '他' || x FROM n");
     }
     void importAndSortOnASensyuOfAnotherShape()
     {

@@ -3,6 +3,7 @@
 #include "racers/import.h"
 #include "racers/racer_table.h"
 #include "support/real_cards.h"
+#include "support/sensyu_shapes.h"
 #include "support/test_support.h"
 
 #include <QElapsedTimer>
@@ -463,9 +464,6 @@ private slots:
             << "DROP TABLE Sensyu; CREATE TABLE Sensyu (Id INTEGER PRIMARY KEY, " + columns +
                    ", _rowid_ INTEGER DEFAULT 1)"
             << 40;
-        // No rowid and an Id that no new row is given: the table refuses every row.
-        QTest::newRow("without rowid")
-            << "DROP TABLE Sensyu; CREATE TABLE Sensyu (Id INTEGER PRIMARY KEY, " + columns + ") WITHOUT ROWID" << 0;
         QTest::newRow("a trigger on each deleted row")
             << QByteArray("CREATE TABLE Gone (Touban); CREATE TRIGGER gone AFTER DELETE ON Sensyu BEGIN "
                           "INSERT INTO Gone VALUES (old.Touban); END")
@@ -601,6 +599,34 @@ private slots:
             QCOMPARE(t.size(), 40);
             QVERIFY(isAscending(t));
         }
+    }
+
+    // A table on which the import's own INSERT cannot store a row (no rowid, an Id beside the
+    // rowid, a view, a field the import leaves empty made NOT NULL, a uniqueness two racers
+    // break) is refused before it is emptied: its 45 racers stay, and its shape is the reason.
+    void aTableThatCannotTakeANewRowKeepsItsRacers_data()
+    {
+        QTest::addColumn<QString>("script");
+        for (const auto& [name, script] : sensyu_shapes::refused())
+            QTest::newRow(name) << script;
+    }
+    void aTableThatCannotTakeANewRowKeepsItsRacers()
+    {
+        QFETCH(QString, script);
+        QVERIFY(execSql(db(), script));
+        const QStringList before = queryRows(db(), "SELECT * FROM Sensyu ORDER BY Touban");
+        QCOMPARE(before.size(), 45);
+        QVERIFY(root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), handMade("full_venue.txt")));
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        WindowLog log;
+        QString marker;
+        QCOMPARE(importRaceCard(rs, cardPath(), "01", marker, &log), ImportResult::Imported);
+        QCOMPARE(log.events, kNormalRun + QStringList{"unchanged: [Sensyu]の表の形が違います"});
+        QCOMPARE(tableFailureReason(rs), FailureReason::WrongShape);
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Touban"), before);
+        QVERIFY(rs.reread());
+        QCOMPARE(rs.rowCount(), 45);
     }
 
     // The shape is looked at again once another program has changed the schema since the last import.

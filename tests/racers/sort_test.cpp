@@ -2,6 +2,7 @@
 #include "racers/racer_table.h"
 #include "racers/sort.h"
 #include "common/leading_number.h"
+#include "support/sensyu_shapes.h"
 #include "support/test_support.h"
 
 #include <QRandomGenerator>
@@ -221,6 +222,28 @@ private slots:
         QVERIFY(!sortRacers(rs));
         QCOMPARE(tableFailureReason(rs), FailureReason::WrongShape);
         QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY rowid"), before);
+    }
+
+    // A table on which the sort's own INSERT cannot store a row is refused before it is emptied:
+    // its 45 racers stay as they were, and its shape is the reason.
+    void aTableThatCannotTakeANewRowKeepsItsRacers_data()
+    {
+        QTest::addColumn<QString>("script");
+        for (const auto& [name, script] : sensyu_shapes::refused())
+            QTest::newRow(name) << script;
+    }
+    void aTableThatCannotTakeANewRowKeepsItsRacers()
+    {
+        QFETCH(QString, script);
+        QVERIFY(execSql(db(), script));
+        const QStringList before = queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id");
+        QCOMPARE(before.size(), 45);
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(!sortRacers(rs));
+        QCOMPARE(tableFailureReason(rs), FailureReason::WrongShape);
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
+        QCOMPARE(rs.rowCount(), 45);
     }
 
     // The sort writes back each number as the leading number of its displayed text; the shortcut
