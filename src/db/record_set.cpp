@@ -4,11 +4,13 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 2000;
+// How long a connection waits for another program's lock, for every record set.
+std::atomic<int> g_busyTimeoutMs{RecordSet::kDefaultBusyTimeoutMs};
 
 bool isBlankOnly(const QString& text)
 {
@@ -163,6 +165,46 @@ void RecordSet::Finalizer::operator()(sqlite3_stmt* stmt) const
 
 RecordSet::RecordSet(QObject* parent) : QObject(parent) {}
 
+void RecordSet::setBusyTimeout(int ms)
+{
+    g_busyTimeoutMs = qMax(0, ms);
+}
+
+int RecordSet::busyTimeout()
+{
+    return g_busyTimeoutMs;
+}
+
+// SQLite's own busy timeout, with two differences: a wait is counted when it begins, and a record
+// set that has just waited out a lock in vain gives up at once (see m_lockWaitedOut).
+int RecordSet::busyHandler(void* self, int count)
+{
+    auto* rs = static_cast<RecordSet*>(self);
+    if (rs->m_lockWaitedOut)
+        return 0;
+    if (count == 0)
+        ++rs->m_lockWaits;
+    static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static constexpr int totals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+    constexpr int steps = int(std::size(delays));
+    const int timeout = g_busyTimeoutMs;
+    int delay = delays[qMin(count, steps - 1)];
+    const qint64 prior =
+        count < steps ? totals[count] : totals[steps - 1] + qint64(delay) * (qint64(count) - (steps - 1));
+    if (prior + delay > timeout) {
+        delay = int(timeout - prior);
+        if (delay <= 0)
+            return 0;
+    }
+    sqlite3_sleep(delay);
+    return 1;
+}
+
+void RecordSet::waitForLocksAgain()
+{
+    m_lockWaitedOut = false;
+}
+
 RecordSet::~RecordSet()
 {
     // The views on this record set go with it; they are told nothing more.
@@ -310,14 +352,14 @@ bool RecordSet::open(const QString& databasePath)
     bool ok = false;
     // A record set's connection is only ever used by the thread of the screens, so it needs no
     // mutex of its own around every call.
+    waitForLocksAgain();
     if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         setFailure();
         if (m_errorCode == SQLITE_OK)
             m_errorCode = SQLITE_CANTOPEN;
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        closeHandle();
     } else {
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        sqlite3_busy_handler(m_db, &RecordSet::busyHandler, this);
         ok = readRows();
     }
     m_resetHeld = true;
@@ -338,12 +380,11 @@ void RecordSet::close()
 void RecordSet::closeConnection()
 {
     if (m_db) {
-        if (m_inTransaction)
-            exec("COMMIT");
+        if (m_inTransaction && !exec("COMMIT"))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         finalizeStatements();
-        sqlite3_close(m_db);
+        closeHandle();
     }
-    m_db = nullptr;
     m_inTransaction = false;
     m_goodShapeCookie = -1;
     m_shapeHeld = false;
@@ -354,6 +395,22 @@ void RecordSet::closeConnection()
     m_pos = 0;
     m_mode = Mode::None;
     m_currentDeleted = false;
+}
+
+// Closes the handle. A statement still unfinalized (a prepared one that some path left behind)
+// would keep sqlite3_close from closing: every statement left is finalized and the close tried
+// again; should that fail too, SQLite closes the handle once it can, so that nothing is leaked.
+void RecordSet::closeHandle()
+{
+    if (!m_db)
+        return;
+    if (sqlite3_close(m_db) != SQLITE_OK) {
+        while (sqlite3_stmt* left = sqlite3_next_stmt(m_db, nullptr))
+            sqlite3_finalize(left);
+        if (sqlite3_close(m_db) != SQLITE_OK)
+            sqlite3_close_v2(m_db);
+    }
+    m_db = nullptr;
 }
 
 bool RecordSet::exec(const char* sql)
@@ -466,6 +523,7 @@ bool RecordSet::reread()
     }
     beginReset();
     const bool ok = readRows();
+    waitForLocksAgain();
     endReset();
     notifyCurrent();
     return ok;
@@ -683,6 +741,7 @@ bool RecordSet::store()
         setFailure(0);
         return false;
     }
+    waitForLocksAgain();
     if (batchBroken() || !storePending())
         return false;
     notifyCurrent();
@@ -876,6 +935,7 @@ bool RecordSet::deleteCurrent()
     }
     if (!m_db || m_currentDeleted || m_pos < 0 || m_pos >= rowCount() || batchBroken())
         return false;
+    waitForLocksAgain();
     m_mode = Mode::None;
     sqlite3_stmt* stmt = statement(Delete);
     if (!stmt) {
@@ -954,6 +1014,7 @@ void RecordSet::beginBatch()
 {
     if (m_batchDepth++ > 0 || !m_db)
         return;
+    waitForLocksAgain();
     m_batchFailed = false;
     // No transaction on a file without the table: even an empty one would turn a zero-byte file
     // into a database of one page. A schema that cannot be read leaves the batch inactive too.
@@ -961,6 +1022,7 @@ void RecordSet::beginBatch()
     const int rc = readTableState(present);
     if (rc != SQLITE_OK) {
         setFailure(rc);
+        noteLockWaitedOut();
         return;
     }
     if (!present) {
@@ -969,6 +1031,18 @@ void RecordSet::beginBatch()
     }
     m_shapeHeld = false;
     m_inTransaction = exec("BEGIN IMMEDIATE");
+    if (!m_inTransaction)
+        noteLockWaitedOut();
+}
+
+// The last failure was another program's lock, waited out for the whole busy timeout: until the
+// next step of the user's own (a store, a delete, a batch, an open) or the end of the next
+// reread, the record set tries the file once and does not wait for it again. So the reading and
+// telling that follow a refused batch cost no second wait.
+void RecordSet::noteLockWaitedOut()
+{
+    if ((m_errorCode & 0xff) == SQLITE_BUSY)
+        m_lockWaitedOut = true;
 }
 
 int RecordSet::readTableState(bool& present) const
@@ -976,7 +1050,8 @@ int RecordSet::readTableState(bool& present) const
     present = false;
     sqlite3_stmt* raw = nullptr;
     const int prepared = sqlite3_prepare_v2(
-        m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Sensyu' COLLATE NOCASE", -1, &raw, nullptr);
+        m_db, "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = 'Sensyu' COLLATE NOCASE", -1,
+        &raw, nullptr);
     const Prepared stmt(raw);
     if (prepared != SQLITE_OK)
         return sqlite3_extended_errcode(m_db);
@@ -1109,7 +1184,10 @@ bool RecordSet::commitBatch()
     if (m_inTransaction) {
         const bool broken = batchBroken();
         m_inTransaction = false;
-        if (broken || !exec("COMMIT")) {
+        const bool committed = !broken && exec("COMMIT");
+        if (!committed && !broken)
+            noteLockWaitedOut();
+        if (!committed) {
             // The stores did not reach the file: undo them and show the table as it is. The
             // failure that broke the batch stays the one reported.
             ok = false;

@@ -40,6 +40,14 @@ public:
     explicit RecordSet(QObject* parent = nullptr);
     ~RecordSet() override;
 
+    // How long every connection of every record set waits for another program's lock before a
+    // step fails as busy; read at each wait, so a change holds for connections already open.
+    static constexpr int kDefaultBusyTimeoutMs = 2000;
+    static void setBusyTimeout(int ms);
+    static int busyTimeout();
+    // How many times this record set has begun to wait for another program's lock.
+    int lockWaits() const { return m_lockWaits; }
+
     // Opens an existing file (never creates one), shared, and reads the table; the first row
     // becomes current. False when the file is missing, is no database or lacks Sensyu.
     bool open(const QString& databasePath);
@@ -109,7 +117,9 @@ public:
     // timeout); nests. When the transaction cannot begin (another program holds the file, the
     // schema cannot be read, the file holds no Sensyu) the batch is not active: every store and
     // delete within it is refused, so that nothing reaches the file row by row, and the failure
-    // is lastErrorCode().
+    // is lastErrorCode(). A batch refused for another program's lock (or whose commit was) has
+    // waited once: until the next store, delete, batch or open, and through the next reread, the
+    // record set tries the file once and does not wait again.
     void beginBatch();
     // Ends the batch. False when its transaction did not begin or did not commit (then what was
     // stored in it is undone and the rows are read again); the failure stays lastErrorCode().
@@ -117,10 +127,10 @@ public:
     // A batch is open and its transaction has begun, so the stores within it can reach the file
     // (false when the file is held by another program or cannot be written).
     bool batchActive() const { return m_batchDepth > 0 && m_inTransaction; }
-    // Whether the file holds the table Sensyu, as its schema reads now: None when it does,
-    // NoTable when it does not, Missing when no file is open, and the reason of SQLite's failure
-    // when the schema cannot be read (InUse while another program holds the file), never NoTable
-    // then.
+    // Whether the file holds the table Sensyu, as its schema reads now: None when it does (a view
+    // of that name counts, for the shape check to refuse), NoTable when it does not, Missing when
+    // no file is open, and the reason of SQLite's failure when the schema cannot be read (InUse
+    // while another program holds the file), never NoTable then.
     FailureReason tableFault() const;
     // Checks that Sensyu has the shape the program works on (sensyuShapeFault). False when not:
     // shapeFault() then tells why. A shape found good holds while the schema is unchanged; within
@@ -187,6 +197,10 @@ private:
     sqlite3_stmt* updateStatement(unsigned fieldMask);
     void finalizeStatements();
     void closeConnection();
+    void closeHandle();
+    static int busyHandler(void* self, int count);
+    void noteLockWaitedOut();
+    void waitForLocksAgain();
 
     // Change announcements, held back inside a batch.
     bool inBatch() const { return m_batchDepth > 0; }
@@ -230,4 +244,7 @@ private:
     // The shape was found good inside the write transaction now open, so the schema stays as it was.
     bool m_shapeHeld = false;
     OtherColumns m_otherColumns; // of the pending new row
+    int m_lockWaits = 0;
+    // A lock was just waited out in vain: the steps that follow try once, without a second wait.
+    bool m_lockWaitedOut = false;
 };
