@@ -523,7 +523,8 @@ bool RecordSet::reread()
     }
     beginReset();
     const bool ok = readRows();
-    waitForLocksAgain();
+    if (ok)
+        waitForLocksAgain();
     endReset();
     notifyCurrent();
     return ok;
@@ -1036,8 +1037,8 @@ void RecordSet::beginBatch()
 }
 
 // The last failure was another program's lock, waited out for the whole busy timeout: until the
-// next step of the user's own (a store, a delete, a batch, an open) or the end of the next
-// reread, the record set tries the file once and does not wait for it again. So the reading and
+// next step of the user's own (a store, a delete, a batch, an open) or a reread that reads the
+// rows, the record set tries the file once and does not wait for it again. So the reading and
 // telling that follow a refused batch cost no second wait.
 void RecordSet::noteLockWaitedOut()
 {

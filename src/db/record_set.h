@@ -118,8 +118,8 @@ public:
     // schema cannot be read, the file holds no Sensyu) the batch is not active: every store and
     // delete within it is refused, so that nothing reaches the file row by row, and the failure
     // is lastErrorCode(). A batch refused for another program's lock (or whose commit was) has
-    // waited once: until the next store, delete, batch or open, and through the next reread, the
-    // record set tries the file once and does not wait again.
+    // waited once: until the next store, delete, batch or open, or a reread that reads the rows,
+    // the record set tries the file once and does not wait again.
     void beginBatch();
     // Ends the batch. False when its transaction did not begin or did not commit (then what was
     // stored in it is undone and the rows are read again); the failure stays lastErrorCode().
