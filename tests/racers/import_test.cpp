@@ -111,6 +111,9 @@ class ImportTest : public QObject {
     }
 
 private slots:
+    // The locks below are waited out in vain: a short wait, through the program's own setting.
+    void initTestCase() { RecordSet::setBusyTimeout(100); }
+    void cleanupTestCase() { RecordSet::setBusyTimeout(RecordSet::kDefaultBusyTimeoutMs); }
     void init()
     {
         root = std::make_unique<TempRoot>();
@@ -549,15 +552,66 @@ private slots:
     {
         QFETCH(QByteArray, hold);
         QVERIFY(execSql(db(), "INSERT INTO Sensyu (Touban, Namae) VALUES (1234, 'x')"));
+        QVERIFY(root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), handMade("full_venue.txt")));
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open_v2(db().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
         QCOMPARE(sqlite3_exec(other, hold.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        QStringList events;
-        QCOMPARE(runImport(handMade("full_venue.txt"), "01", &events), ImportResult::Imported);
-        QCOMPARE(events, kNormalRun + QStringList{"unchanged: ほかのプログラムが使っています"});
+        const int waits = rs.lockWaits();
+        WindowLog log;
+        QString marker;
+        QCOMPARE(importRaceCard(rs, cardPath(), "01", marker, &log), ImportResult::Imported);
+        QCOMPARE(log.events, kNormalRun + QStringList{"unchanged: ほかのプログラムが使っています"});
+        rs.reread(); // as the screen does before it tells the refusal
+        QCOMPARE(rs.lockWaits() - waits, 1); // one wait for the lock, not one for each step
         QCOMPARE(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(other);
         QCOMPARE(touban(), QStringList{"1234"});
+    }
+
+    // Another program begins a read while the import runs and still holds it when the import
+    // commits: the commit fails, the table is as before (also to a third program, while the
+    // reader still holds it), the rows held are the file's, and the next import goes through.
+    void aCommitHeldBackByAReaderLeavesTheTable()
+    {
+        QVERIFY(execSql(db(), "INSERT INTO Sensyu (Touban, Namae) VALUES (1234, 'x'), (1111, 'y')"));
+        const QStringList before = queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id");
+        struct ReaderAtTheSort : WindowLog {
+            QString path;
+            bool hold = true;
+            sqlite3* reader = nullptr;
+            void sortStarted() override
+            {
+                WindowLog::sortStarted();
+                if (!hold)
+                    return;
+                sqlite3_open_v2(path.toUtf8().constData(), &reader, SQLITE_OPEN_READWRITE, nullptr);
+                sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM Sensyu;", nullptr, nullptr, nullptr);
+            }
+        } log;
+        log.path = db();
+        auto closeReader = qScopeGuard([&] { sqlite3_close(log.reader); });
+        QVERIFY(root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), handMade("full_venue.txt")));
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QString marker;
+        QCOMPARE(importRaceCard(rs, cardPath(), "01", marker, &log), ImportResult::Imported);
+        QCOMPARE(log.events, kNormalRun + QStringList{"unchanged: ほかのプログラムが使っています"});
+        QVERIFY(log.reader);
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
+        QCOMPARE(sqlite3_exec(log.reader, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
+        QCOMPARE(rs.rowCount(), 2);
+        compareWithTheFile(rs);
+
+        log.events.clear();
+        sqlite3_close(log.reader);
+        log.reader = nullptr;
+        log.hold = false;
+        QCOMPARE(importRaceCard(rs, cardPath(), "01", marker, &log), ImportResult::Imported);
+        QCOMPARE(log.events, kNormalRun);
+        QCOMPARE(touban().size(), 40);
     }
 
     // A Sensyu without the shape the import relies on is refused before anything is changed, with

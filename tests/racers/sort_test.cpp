@@ -46,6 +46,9 @@ class SortTest : public QObject {
     }
 
 private slots:
+    // The locks below are waited out in vain: a short wait, through the program's own setting.
+    void initTestCase() { RecordSet::setBusyTimeout(100); }
+    void cleanupTestCase() { RecordSet::setBusyTimeout(RecordSet::kDefaultBusyTimeoutMs); }
     void init()
     {
         root = std::make_unique<TempRoot>();
@@ -151,7 +154,8 @@ private slots:
         QCOMPARE(touban(), (QStringList{"3333", "1111"}));
     }
 
-    // Another program's lock of any kind: nothing changes, and the reason is that the file is in use.
+    // Another program's lock of any kind: nothing changes, the reason is that the file is in use,
+    // and the lock is waited for once.
     void aLockIsToldAsInUse_data()
     {
         QTest::addColumn<QByteArray>("hold");
@@ -170,8 +174,11 @@ private slots:
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open_v2(db().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
         QCOMPARE(sqlite3_exec(other, hold.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        const int waits = rs.lockWaits();
         QVERIFY(!sortRacers(rs));
         QCOMPARE(tableFailureReason(rs), FailureReason::InUse);
+        rs.reread(); // as the screen does before it tells the refusal
+        QCOMPARE(rs.lockWaits() - waits, 1); // one wait for the lock, not one for each step
         QCOMPARE(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(other);
         QCOMPARE(touban(), (QStringList{"3333", "1111"}));
