@@ -6,6 +6,7 @@
 #include "app/all_screens.h"
 #include "common/screens/app.h"
 #include "common/screens/screen.h"
+#include "db/record_set.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@
 
 namespace {
 
+constexpr int kShortWaitMs = 200;
 const QString kDay = QStringLiteral("ZiZeziZedo/Kiryu(01)/レース24.05.20");
 const QStringList kOld{QStringLiteral("4001|今日一"), QStringLiteral("4002|今日二")};
 const QStringList kSaved{QStringLiteral("3001|保存一")};
@@ -156,6 +158,10 @@ class SharedDatabaseTest : public QObject {
     }
 
 private slots:
+    // Most locks below are waited out in vain: the record sets wait a short time, set through the
+    // program's own setting.
+    void initTestCase() { RecordSet::setBusyTimeout(kShortWaitMs); }
+    void cleanupTestCase() { RecordSet::setBusyTimeout(RecordSet::kDefaultBusyTimeoutMs); }
     void init() { platform.date = QDate(2024, 5, 20); }
 
     // The other program is inside a write transaction: the restore waits, then shows Form17 with
@@ -758,11 +764,15 @@ private slots:
     {
         QTest::addColumn<int>("releaseAfterMs"); // 0: held until the notice shows
         QTest::newRow("held throughout") << 0;
-        QTest::newRow("released while the deletion waits") << 5000;
+        QTest::newRow("released while the deletion waits") << 300;
     }
     void deleteAllWhileTableHeld()
     {
         QFETCH(int, releaseAfterMs);
+        // A lock let go while the deletion waits: the wait is long enough to see it go.
+        if (releaseAfterMs > 0)
+            RecordSet::setBusyTimeout(releaseAfterMs * 20);
+        auto shortWait = qScopeGuard([] { RecordSet::setBusyTimeout(kShortWaitMs); });
         TempRoot root;
         QVERIFY(prepareRoot(root));
         const QString db = root.file("Ban.mdb");
@@ -794,7 +804,9 @@ private slots:
         });
         QTRY_VERIFY(locked);
         const int beeps = platform.beeps;
+        const int waits = app.mainRecordSet()->lockWaits();
         click(control(dialog, QStringLiteral("Command1")));
+        QCOMPARE(app.mainRecordSet()->lockWaits() - waits, 1);
         done = true;
         holder.join();
         const QString told = noticeText(app, "Form32");
@@ -838,17 +850,24 @@ private slots:
         App app(root.path(), platform);
         Screen* main = walkToMain(app);
         QVERIFY(main);
+        RecordSet* table = app.mainRecordSet();
+        QVERIFY(table);
         OtherProgram other(db);
         QCOMPARE(other.exec(hold.constData()), SQLITE_OK);
+        // Each refusal waits for the lock once, not once for the batch and again for what follows.
+        int waits = table->lockWaits();
         click(control(main, QStringLiteral("Command1")));
         settle();
         QCOMPARE(noticeText(app, "Form32"), QStringLiteral("番組表を取り込めませんでした。選手の表は変わっていません。"
                                                            "[Ban.mdb]：ほかのプログラムが使っています"));
+        QCOMPARE(table->lockWaits() - waits, 1);
         click(control(app.screen(QStringLiteral("Form32")), QStringLiteral("Command2")));
+        waits = table->lockWaits();
         click(control(main, QStringLiteral("Command3")));
         settle();
         QCOMPARE(noticeText(app, "Form32"), QStringLiteral("並べ替えできませんでした。選手の表は変わっていません。"
                                                            "[Ban.mdb]：ほかのプログラムが使っています"));
+        QCOMPARE(table->lockWaits() - waits, 1);
         QCOMPARE(other.exec("ROLLBACK"), SQLITE_OK);
         QCOMPARE(racers(db), kOld);
         QCOMPARE(integrity(db), QStringLiteral("ok"));
