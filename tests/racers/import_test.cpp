@@ -2,11 +2,13 @@
 #include "db/record_set.h"
 #include "racers/import.h"
 #include "racers/racer_table.h"
+#include "racers/sort.h"
 #include "support/real_cards.h"
 #include "support/sensyu_shapes.h"
 #include "support/test_support.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -568,6 +570,40 @@ private slots:
         QCOMPARE(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(other);
         QCOMPARE(touban(), QStringList{"1234"});
+    }
+
+    // The data root takes no new file (immutable: even root cannot make the journal there), or
+    // Ban.mdb itself cannot be written: the import and the sort change nothing and tell which.
+    void aFileOrFolderThatCannotBeWrittenIsToldAsSuch_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("the folder immutable") << true << QStringLiteral("ファイルのあるフォルダに書き込めません");
+        QTest::newRow("the file immutable") << false << QStringLiteral("書き込む権限がありません");
+    }
+    void aFileOrFolderThatCannotBeWrittenIsToldAsSuch()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QString, why);
+        QVERIFY(execSql(db(), "INSERT INTO Sensyu (Touban, Namae) VALUES (1234, 'x'), (1111, 'y')"));
+        QVERIFY(root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), handMade("full_venue.txt")));
+        const QStringList before = queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id");
+        const QString locked = folder ? root->path() : db();
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) != 0)
+            QSKIP("chattr +i is not allowed here");
+        auto unlock = qScopeGuard([&] { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked}); });
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        WindowLog log;
+        QString marker;
+        QCOMPARE(importRaceCard(rs, cardPath(), "01", marker, &log), ImportResult::Imported);
+        QCOMPARE(log.events, kNormalRun + QStringList{"unchanged: " + why});
+        QVERIFY(!sortRacers(rs));
+        QCOMPARE(reasonText(tableFailureReason(rs)), why);
+        unlock.dismiss();
+        QCOMPARE(QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked}), 0);
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
+        QVERIFY(!QFileInfo::exists(db() + "-journal"));
     }
 
     // Another program begins a read while the import runs and still holds it when the import
