@@ -12,12 +12,12 @@ enum class FailureReason {
     None,
     DiskFull,
     NoPermission,
-    InUse,        // another program holds the file (a lock, a sharing violation)
-    NotADatabase, // the file is no SQLite database, or a damaged one
-    Missing,      // the file or a folder on its path does not exist
-    NoTable,      // the database holds no table Sensyu
-    WrongShape,   // Sensyu lacks a column the program needs, or the uniqueness of Touban
-    RowGone,      // the row read is no longer in the table, or now holds another racer
+    InUse,             // another program holds the file (a lock, a sharing violation)
+    NotADatabase,      // the file is no SQLite database, or a damaged one
+    Missing,           // the file or a folder on its path does not exist
+    NoTable,           // the database holds no table Sensyu
+    WrongShape,        // Sensyu lacks a column the program needs, or the uniqueness of Touban
+    RowGone,           // the row read is no longer in the table, or now holds another racer
     FolderNotWritable, // the file's folder takes no new file (a journal, a lock file): read-only, immutable
     DeviceError,       // the disk failed a read, a write or a sync
     FileMoved,         // the file was moved or deleted while it was open

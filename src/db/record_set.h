@@ -237,7 +237,7 @@ private:
     int m_errorCode = 0;
     bool m_rowGone = false;
     FailureReason m_shapeFault = FailureReason::None;
-    int m_goodShapeCookie = -1;  // the schema cookie under which the shape was last found good
+    int m_goodShapeCookie = -1; // the schema cookie under which the shape was last found good
     // Whether a new row can be stored by a plain INSERT and read back by its rowid (Sensyu is an
     // ordinary rowid table), found with the shape under m_goodShapeCookie.
     bool m_rowidReadable = false;

@@ -104,8 +104,7 @@ Uniqueness readUniqueness(sqlite3* db, int& rc)
     while ((rc = sqlite3_step(list.get())) == SQLITE_ROW) {
         const QByteArray index = text(list.get(), 0);
         const bool partial = sqlite3_column_int(list.get(), 1) != 0;
-        const Statement info =
-            prepare(db, "SELECT upper(name) FROM pragma_index_info(?1) ORDER BY seqno", rc);
+        const Statement info = prepare(db, "SELECT upper(name) FROM pragma_index_info(?1) ORDER BY seqno", rc);
         if (rc != SQLITE_OK)
             return found;
         sqlite3_bind_text(info.get(), 1, index.constData(), int(index.size()), SQLITE_TRANSIENT);
@@ -116,8 +115,7 @@ Uniqueness readUniqueness(sqlite3* db, int& rc)
             const bool expression = sqlite3_column_type(info.get(), 0) == SQLITE_NULL;
             const QByteArray name = expression ? QByteArray() : text(info.get(), 0);
             names << name;
-            if (name == "ID" || name == "TOUBAN" ||
-                (!expression && racerFieldIndex(QString::fromLatin1(name)) < 0))
+            if (name == "ID" || name == "TOUBAN" || (!expression && racerFieldIndex(QString::fromLatin1(name)) < 0))
                 keepsApart = true;
         }
         if (rc != SQLITE_DONE)

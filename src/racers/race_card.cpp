@@ -22,8 +22,7 @@ namespace {
 
 // Puts a racer line of a block into the grid: six lines to a race, the first races the grid holds
 // kept, the others counted and passed over. textOf gives the line's text, only when it is kept.
-template <typename TextOf>
-void placeRacerLine(RaceCardGrid& grid, int& raceNo, int& boatNo, const TextOf& textOf)
+template <typename TextOf> void placeRacerLine(RaceCardGrid& grid, int& raceNo, int& boatNo, const TextOf& textOf)
 {
     ++boatNo;
     if (raceNo <= kCardRaces) {

@@ -139,9 +139,11 @@ private slots:
         QCOMPARE(reasonText(FailureReason::WrongShape), QStringLiteral("[Sensyu]の表の形が違います"));
         QCOMPARE(reasonText(FailureReason::RowGone),
                  QStringLiteral("この選手の行は、ほかで消されたか別の選手に変わっています"));
-        QCOMPARE(reasonText(FailureReason::FolderNotWritable), QStringLiteral("ファイルのあるフォルダに書き込めません"));
+        QCOMPARE(reasonText(FailureReason::FolderNotWritable),
+                 QStringLiteral("ファイルのあるフォルダに書き込めません"));
         QCOMPARE(reasonText(FailureReason::DeviceError), QStringLiteral("ディスクの読み書きに失敗しました"));
-        QCOMPARE(reasonText(FailureReason::FileMoved), QStringLiteral("開いている間にファイルが移されたか消されました"));
+        QCOMPARE(reasonText(FailureReason::FileMoved),
+                 QStringLiteral("開いている間にファイルが移されたか消されました"));
         QCOMPARE(reasonText(FailureReason::OutOfMemory), QStringLiteral("メモリが足りません"));
         QCOMPARE(reasonText(FailureReason::Other), QStringLiteral("読み書きできませんでした"));
     }

@@ -22,7 +22,10 @@ class RecordSetTest : public QObject {
     // A second connection, as another program holds the file.
     struct Other {
         sqlite3* db = nullptr;
-        explicit Other(const QString& path) { sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr); }
+        explicit Other(const QString& path)
+        {
+            sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        }
         ~Other() { sqlite3_close(db); }
         int exec(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
     };

@@ -41,9 +41,18 @@ QString kindOf(const QVariant& value)
     return QString::fromLatin1(value.typeName());
 }
 
-QByteArray handMade(const QString& name) { return readFileBytes(QStringLiteral(TEST_DATA_DIR "/cards/") + name); }
-QByteArray realCard(const QString& name) { return readFileBytes(realCardPath(name)); }
-QByteArray cp932(const QString& text) { return Cp932::encode(text).value_or(QByteArray("<unencodable>")); }
+QByteArray handMade(const QString& name)
+{
+    return readFileBytes(QStringLiteral(TEST_DATA_DIR "/cards/") + name);
+}
+QByteArray realCard(const QString& name)
+{
+    return readFileBytes(realCardPath(name));
+}
+QByteArray cp932(const QString& text)
+{
+    return Cp932::encode(text).value_or(QByteArray("<unencodable>"));
+}
 
 // A racer line laid out as the real card does.
 QString racerLine(int boat, int touban, const QString& name = QStringLiteral("青木　太"))
@@ -139,8 +148,7 @@ private slots:
         QVERIFY(rows.contains("3849|小林　太|53.0|3.8|26.0|0.0|0.0|4.4|22.0|100.0|34.0"));
         QVERIFY(rows.contains("4326|髙野　司|50.0|3.5|23.75|0.0|0.0|4.25|21.25|26.5|32.5"));
         QVERIFY(rows.contains("4167|ＡＢ①～|51.0|3.6|24.5|0.0|0.0|4.3|21.5|26.8|33.0"));
-        QCOMPARE(queryRows(db(), "SELECT count(*) FROM Sensyu WHERE Kin IS NOT 0 OR KinP IS NOT 0"),
-                 QStringList{"0"});
+        QCOMPARE(queryRows(db(), "SELECT count(*) FROM Sensyu WHERE Kin IS NOT 0 OR KinP IS NOT 0"), QStringList{"0"});
     }
 
     void importingTwiceGivesTheSameTable()
@@ -191,14 +199,17 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
         QTest::newRow("short race keeps every line up to the 72nd")
-            << "short_race.txt" << ImportResult::Imported << 71 << "4001" << "4071";
+            << "short_race.txt" << ImportResult::Imported << 71 << "4001"
+            << "4071";
         QTest::newRow("block without its end line") << "no_block_end.txt" << ImportResult::Imported << 12 << "4001"
                                                     << "4012";
         QTest::newRow("more than 64 racers, more than 72 lines: the first 72, all kept")
             << "many_racers.txt" << ImportResult::Imported << 72 << QString::number(5000 - 72 * 11)
             << QString::number(5000 - 11);
-        QTest::newRow("comma ends an item") << "comma_line.txt" << ImportResult::Imported << 4 << "4101" << "4104";
-        QTest::newRow("indented racer line") << "indented.txt" << ImportResult::Imported << 2 << "4201" << "4206";
+        QTest::newRow("comma ends an item") << "comma_line.txt" << ImportResult::Imported << 4 << "4101"
+                                            << "4104";
+        QTest::newRow("indented racer line") << "indented.txt" << ImportResult::Imported << 2 << "4201"
+                                             << "4206";
         // The block scan ends at "12BEND"; the outer scan reads on to the last line, FINALB.
         QTest::newRow("12BEND inside the block") << "bend12_inside.txt" << ImportResult::NotHeld << 6 << "4301"
                                                  << "4306";
@@ -290,8 +301,10 @@ private slots:
         QFETCH(int, racer);
         QFETCH(QString, row);
         QCOMPARE(runImport(handMade("race_day.txt"), "12"), ImportResult::Imported);
-        QCOMPARE(queryRows(db(), QString::fromLatin1(kAllFields).replace("ORDER BY", "WHERE Touban = %1 ORDER BY").arg(racer)),
-                 QStringList{row});
+        QCOMPARE(
+            queryRows(db(),
+                      QString::fromLatin1(kAllFields).replace("ORDER BY", "WHERE Touban = %1 ORDER BY").arg(racer)),
+            QStringList{row});
     }
 
     // Every venue held on the two real cards; the counts are the different registration
@@ -308,10 +321,10 @@ private slots:
         const QList<std::pair<const char*, int>> mayVenues{{"23", 42}, {"21", 44}, {"20", 45}, {"19", 44}, {"17", 45},
                                                            {"16", 44}, {"15", 46}, {"13", 43}, {"12", 44}, {"09", 45},
                                                            {"08", 43}, {"07", 44}, {"06", 42}, {"03", 46}};
-        const QList<std::pair<const char*, int>> janVenues{
-            {"24", 48}, {"23", 46}, {"22", 46}, {"21", 43}, {"20", 44}, {"17", 44}, {"15", 43},
-            {"14", 44}, {"12", 45}, {"11", 45}, {"10", 0},  {"09", 44}, {"08", 42}, {"07", 43},
-            {"06", 43}, {"05", 42}, {"04", 45}, {"03", 44}, {"02", 49}, {"01", 48}};
+        const QList<std::pair<const char*, int>> janVenues{{"24", 48}, {"23", 46}, {"22", 46}, {"21", 43}, {"20", 44},
+                                                           {"17", 44}, {"15", 43}, {"14", 44}, {"12", 45}, {"11", 45},
+                                                           {"10", 0},  {"09", 44}, {"08", 42}, {"07", 43}, {"06", 43},
+                                                           {"05", 42}, {"04", 45}, {"03", 44}, {"02", 49}, {"01", 48}};
         for (const auto& [venue, rows] : mayVenues)
             QTest::newRow(qPrintable(may + ' ' + venue)) << may << QString(venue) << rows;
         for (const auto& [venue, rows] : janVenues)
@@ -346,18 +359,24 @@ private slots:
         QTest::addColumn<QString>("row");
         SKIP_WITHOUT_REAL_CARD("B240520.TXT");
         SKIP_WITHOUT_REAL_CARD("B240103.TXT");
-        QTest::newRow("ordinary line") << "B240520.TXT" << "23" << 4402
+        QTest::newRow("ordinary line") << "B240520.TXT"
+                                       << "23" << 4402
                                        << "4402|乙藤智史|55.0|6.01|38.79|0.0|0.0|5.54|45.83|23.38|32.43";
-        QTest::newRow("boat 2-rate 100.00") << "B240520.TXT" << "03" << 4943
-                                            << "4943|八木治樹|54.0|5.58|33.33|0.0|0.0|5.0|34.29|42.86|100.0";
-        QTest::newRow("motor 2-rate 100.00") << "B240520.TXT" << "03" << 5026
-                                             << "5026|安河内健|55.0|6.95|50.45|0.0|0.0|0.0|0.0|100.0|0.0";
-        QTest::newRow("local 2-rate 10.00") << "B240520.TXT" << "17" << 3454
-                                            << "3454|井川大作|63.0|4.73|28.04|0.0|0.0|3.6|10.0|36.81|37.25";
-        QTest::newRow("January boat 2-rate 100.00") << "B240103.TXT" << "09" << 5128
-                                                    << "5128|坪井爽佑|57.0|3.07|16.22|0.0|0.0|3.38|17.32|0.0|100.0";
-        QTest::newRow("national 2-rate 10.00") << "B240103.TXT" << "06" << 3591
-                                               << "3591|後藤孝義|52.0|3.28|10.0|0.0|0.0|4.39|22.89|48.41|30.56";
+        QTest::newRow("boat 2-rate 100.00")
+            << "B240520.TXT"
+            << "03" << 4943 << "4943|八木治樹|54.0|5.58|33.33|0.0|0.0|5.0|34.29|42.86|100.0";
+        QTest::newRow("motor 2-rate 100.00")
+            << "B240520.TXT"
+            << "03" << 5026 << "5026|安河内健|55.0|6.95|50.45|0.0|0.0|0.0|0.0|100.0|0.0";
+        QTest::newRow("local 2-rate 10.00")
+            << "B240520.TXT"
+            << "17" << 3454 << "3454|井川大作|63.0|4.73|28.04|0.0|0.0|3.6|10.0|36.81|37.25";
+        QTest::newRow("January boat 2-rate 100.00")
+            << "B240103.TXT"
+            << "09" << 5128 << "5128|坪井爽佑|57.0|3.07|16.22|0.0|0.0|3.38|17.32|0.0|100.0";
+        QTest::newRow("national 2-rate 10.00")
+            << "B240103.TXT"
+            << "06" << 3591 << "3591|後藤孝義|52.0|3.28|10.0|0.0|0.0|4.39|22.89|48.41|30.56";
     }
     void realRacersAsTheCardShowsThem()
     {
@@ -366,8 +385,10 @@ private slots:
         QFETCH(int, racer);
         QFETCH(QString, row);
         runImport(realCard(card), venue);
-        QCOMPARE(queryRows(db(), QString::fromLatin1(kAllFields).replace("ORDER BY", "WHERE Touban = %1 ORDER BY").arg(racer)),
-                 QStringList{row});
+        QCOMPARE(
+            queryRows(db(),
+                      QString::fromLatin1(kAllFields).replace("ORDER BY", "WHERE Touban = %1 ORDER BY").arg(racer)),
+            QStringList{row});
     }
 
     void badCardsAreReadByTheRules_data()
@@ -460,8 +481,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("table");
         QTest::addColumn<int>("rows");
-        const QByteArray columns = "Touban INTEGER NOT NULL UNIQUE, Namae TEXT, WT REAL, Gen REAL, GenP REAL, Kin REAL, "
-                                   "KinP REAL, Touti REAL, ToutiP REAL, Motor REAL, Boat REAL";
+        const QByteArray columns =
+            "Touban INTEGER NOT NULL UNIQUE, Namae TEXT, WT REAL, Gen REAL, GenP REAL, Kin REAL, "
+            "KinP REAL, Touti REAL, ToutiP REAL, Motor REAL, Boat REAL";
         QTest::newRow("the shipped table") << QByteArray() << 40;
         QTest::newRow("not strict, no autoincrement")
             << "DROP TABLE Sensyu; CREATE TABLE Sensyu (Id INTEGER PRIMARY KEY, " + columns + ")" << 40;
@@ -540,7 +562,6 @@ private slots:
             QCOMPARE(rs.displayTextAt(0, 1), QStringLiteral("T3001"));
     }
 
-
     // Another program's lock of any kind: the table is as it was, and the reason told is that the
     // file is in use, never that it holds no table.
     void aLockIsToldAsInUse_data()
@@ -565,7 +586,7 @@ private slots:
         QString marker;
         QCOMPARE(importRaceCard(rs, cardPath(), "01", marker, &log), ImportResult::Imported);
         QCOMPARE(log.events, kNormalRun + QStringList{"unchanged: ほかのプログラムが使っています"});
-        rs.reread(); // as the screen does before it tells the refusal
+        rs.reread();                         // as the screen does before it tells the refusal
         QCOMPARE(rs.lockWaits() - waits, 1); // one wait for the lock, not one for each step
         QCOMPARE(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(other);

@@ -1,7 +1,7 @@
+#include "common/leading_number.h"
 #include "db/record_set.h"
 #include "racers/racer_table.h"
 #include "racers/sort.h"
-#include "common/leading_number.h"
 #include "support/sensyu_shapes.h"
 #include "support/test_support.h"
 
@@ -42,7 +42,8 @@ class SortTest : public QObject {
     void insert(const QList<int>& numbers)
     {
         for (int t : numbers)
-            QVERIFY(execSql(db(), QStringLiteral("INSERT INTO Sensyu (Touban, Namae, Gen) VALUES (%1, 'n%1', %1.5)").arg(t)));
+            QVERIFY(execSql(db(),
+                            QStringLiteral("INSERT INTO Sensyu (Touban, Namae, Gen) VALUES (%1, 'n%1', %1.5)").arg(t)));
     }
 
 private slots:
@@ -90,9 +91,10 @@ private slots:
     // Every value passes through its displayed text: empty comes back 0, rates and names as shown.
     void valuesPassThroughTheirDisplayedTexts()
     {
-        QVERIFY(execSql(db(), "INSERT INTO Sensyu (Touban, Namae, WT, Gen, GenP, Kin, KinP, Touti, ToutiP, Motor, Boat) "
-                              "VALUES (4402, '後藤　浩', 55, 6.54, 38.79, NULL, NULL, 10, 45.83, 100, 0.5), "
-                              "(3001, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
+        QVERIFY(execSql(db(),
+                        "INSERT INTO Sensyu (Touban, Namae, WT, Gen, GenP, Kin, KinP, Touti, ToutiP, Motor, Boat) "
+                        "VALUES (4402, '後藤　浩', 55, 6.54, 38.79, NULL, NULL, 10, 45.83, 100, 0.5), "
+                        "(3001, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
         RecordSet rs;
         QVERIFY(rs.open(db()));
         QVERIFY(sortRacers(rs));
@@ -143,8 +145,9 @@ private slots:
         QVERIFY(rs.open(db()));
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open_v2(db().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM Sensyu WHERE Touban = 3333;", nullptr, nullptr, nullptr),
-                 SQLITE_OK);
+        QCOMPARE(
+            sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM Sensyu WHERE Touban = 3333;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
         QElapsedTimer timer;
         timer.start();
         QVERIFY(!sortRacers(rs));
@@ -177,7 +180,7 @@ private slots:
         const int waits = rs.lockWaits();
         QVERIFY(!sortRacers(rs));
         QCOMPARE(tableFailureReason(rs), FailureReason::InUse);
-        rs.reread(); // as the screen does before it tells the refusal
+        rs.reread();                         // as the screen does before it tells the refusal
         QCOMPARE(rs.lockWaits() - waits, 1); // one wait for the lock, not one for each step
         QCOMPARE(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(other);

@@ -42,18 +42,20 @@ inline std::vector<std::pair<const char*, QString>> refused()
          table(columns(QStringLiteral("Id INTEGER PRIMARY KEY DESC")))},
         {"Id INT PRIMARY KEY, beside the rowid", table(columns(QStringLiteral("Id INT PRIMARY KEY")))},
         {"Id no key at all", table(columns(QStringLiteral("Id INTEGER")))},
-        {"a view", drop + QStringLiteral("CREATE TABLE Data (%1); CREATE VIEW Sensyu AS SELECT * FROM Data; ")
-                              .arg(columns()) +
-                       fortyFiveRacers(QStringLiteral("Data"))},
+        {"a view",
+         drop + QStringLiteral("CREATE TABLE Data (%1); CREATE VIEW Sensyu AS SELECT * FROM Data; ").arg(columns()) +
+             fortyFiveRacers(QStringLiteral("Data"))},
         {"Kin NOT NULL, which the import leaves empty",
          table(columns().replace(QStringLiteral("Kin REAL"), QStringLiteral("Kin REAL NOT NULL DEFAULT 0")))},
-        {"Namae NOT NULL", table(columns().replace(QStringLiteral("Namae TEXT"), QStringLiteral("Namae TEXT NOT NULL")))},
+        {"Namae NOT NULL",
+         table(columns().replace(QStringLiteral("Namae TEXT"), QStringLiteral("Namae TEXT NOT NULL")))},
         {"Namae unique", table(columns() + QStringLiteral(", UNIQUE (Namae)"))},
         {"a figure unique by an index of its own",
          table(columns()) + QStringLiteral("CREATE UNIQUE INDEX OneMotor ON Sensyu (Motor);")},
         {"another program's column a new row must fill",
          drop + QStringLiteral("CREATE TABLE Sensyu (%1, Owner TEXT NOT NULL); ").arg(columns()) +
-             fortyFiveRacers().replace(QStringLiteral("Boat) "), QStringLiteral("Boat, Owner) "))
+             fortyFiveRacers()
+                 .replace(QStringLiteral("Boat) "), QStringLiteral("Boat, Owner) "))
                  .replace(QStringLiteral("40 + x FROM"), QStringLiteral("40 + x, 'o' FROM"))},
     };
 }
