@@ -922,6 +922,39 @@ private slots:
         QCOMPARE(queryRows(db, QStringLiteral("SELECT * FROM Sensyu ORDER BY Id")), before);
     }
 
+    // The data root takes no new file (immutable, which binds root too), so no journal can be made
+    // beside Ban.mdb: the import, the sort and delete-all tell that the folder cannot be written,
+    // never that the file is missing, and the table is unchanged.
+    void aDataRootThatTakesNoFileIsTold()
+    {
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        const QString db = root.file("Ban.mdb");
+        App app(root.path(), platform);
+        Screen* main = walkToMain(app);
+        QVERIFY(main);
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), root.path()}) != 0)
+            QSKIP("chattr +i is not allowed here");
+        auto unlock = qScopeGuard([&] {
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), root.path()});
+        });
+        const QString why =
+            QStringLiteral("選手の表は変わっていません。[Ban.mdb]：ファイルのあるフォルダに書き込めません");
+        click(control(main, QStringLiteral("Command1")));
+        settle();
+        QCOMPARE(noticeText(app, "Form32"), QStringLiteral("番組表を取り込めませんでした。") + why);
+        click(control(app.screen(QStringLiteral("Form32")), QStringLiteral("Command2")));
+        click(control(main, QStringLiteral("Command3")));
+        settle();
+        QCOMPARE(noticeText(app, "Form32"), QStringLiteral("並べ替えできませんでした。") + why);
+        click(control(app.screen(QStringLiteral("Form32")), QStringLiteral("Command2")));
+        click(control(main, QStringLiteral("Command2")));
+        click(control(app.screen(QStringLiteral("Form21")), QStringLiteral("Command1")));
+        QCOMPARE(noticeText(app, "Form32"), QStringLiteral("全部削除できませんでした。") + why);
+        QCOMPARE(racers(db), kOld);
+        QVERIFY(!root.exists("Ban.mdb-journal"));
+    }
+
     // Another program's own nullable column: the sort button moves its values with their rows.
     void sortKeepsAnotherProgramsColumn()
     {
