@@ -8,6 +8,36 @@
 
 FailureReason reasonFromSqlite(int resultCode)
 {
+    switch (resultCode) {
+    case SQLITE_READONLY_DIRECTORY: // no journal can be made beside the file
+    case SQLITE_READONLY_CANTINIT:  // nor the shared-memory file of a WAL
+    case SQLITE_READONLY_CANTLOCK:
+    case SQLITE_IOERR_SHMOPEN:
+    case SQLITE_IOERR_DELETE: // a journal that cannot be removed again
+        return FailureReason::FolderNotWritable;
+    case SQLITE_READONLY_DBMOVED:
+        return FailureReason::FileMoved;
+    case SQLITE_IOERR_READ:
+    case SQLITE_IOERR_SHORT_READ:
+    case SQLITE_IOERR_WRITE:
+    case SQLITE_IOERR_FSYNC:
+    case SQLITE_IOERR_DIR_FSYNC:
+    case SQLITE_IOERR_TRUNCATE:
+    case SQLITE_IOERR_FSTAT:
+    case SQLITE_IOERR_SEEK:
+    case SQLITE_IOERR_MMAP:
+    case SQLITE_IOERR_SHMMAP:
+    case SQLITE_IOERR_SHMSIZE:
+    case SQLITE_IOERR_CORRUPTFS:
+    case SQLITE_IOERR_DATA:
+        return FailureReason::DeviceError;
+    case SQLITE_IOERR_NOMEM:
+        return FailureReason::OutOfMemory;
+    case SQLITE_CANTOPEN_ISDIR: // a folder where the file should be
+        return FailureReason::NotADatabase;
+    default:
+        break;
+    }
     switch (resultCode & 0xff) {
     case SQLITE_OK:
     case SQLITE_DONE:
@@ -27,6 +57,8 @@ FailureReason reasonFromSqlite(int resultCode)
         return FailureReason::NotADatabase;
     case SQLITE_CANTOPEN:
         return FailureReason::Missing;
+    case SQLITE_NOMEM:
+        return FailureReason::OutOfMemory;
     default:
         return FailureReason::Other;
     }
@@ -112,6 +144,14 @@ QString reasonText(FailureReason reason)
         return QStringLiteral("[Sensyu]の表の形が違います");
     case FailureReason::RowGone:
         return QStringLiteral("この選手の行は、ほかで消されたか別の選手に変わっています");
+    case FailureReason::FolderNotWritable:
+        return QStringLiteral("ファイルのあるフォルダに書き込めません");
+    case FailureReason::DeviceError:
+        return QStringLiteral("ディスクの読み書きに失敗しました");
+    case FailureReason::FileMoved:
+        return QStringLiteral("開いている間にファイルが移されたか消されました");
+    case FailureReason::OutOfMemory:
+        return QStringLiteral("メモリが足りません");
     case FailureReason::Other:
         break;
     }

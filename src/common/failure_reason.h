@@ -12,16 +12,22 @@ enum class FailureReason {
     None,
     DiskFull,
     NoPermission,
-    InUse,        // another program holds the file (a lock, a sharing violation)
-    NotADatabase, // the file is no SQLite database, or a damaged one
-    Missing,      // the file or a folder on its path does not exist
-    NoTable,      // the database holds no table Sensyu
-    WrongShape,   // Sensyu lacks a column the program needs, or the uniqueness of Touban
-    RowGone,      // the row read is no longer in the table, or now holds another racer
+    InUse,             // another program holds the file (a lock, a sharing violation)
+    NotADatabase,      // the file is no SQLite database, or a damaged one
+    Missing,           // the file or a folder on its path does not exist
+    NoTable,           // the database holds no table Sensyu
+    WrongShape,        // Sensyu lacks a column the program needs, or the uniqueness of Touban
+    RowGone,           // the row read is no longer in the table, or now holds another racer
+    FolderNotWritable, // the file's folder takes no new file (a journal, a lock file): read-only, immutable
+    DeviceError,       // the disk failed a read, a write or a sync
+    FileMoved,         // the file was moved or deleted while it was open
+    OutOfMemory,
     Other,
 };
 
-// From SQLite's (extended) result code.
+// From SQLite's (extended) result code: the extended code where it tells more than its primary
+// code (a folder that cannot be written, a failed disk, a file moved away), else the primary
+// code's reason. A refused row (a constraint) is Other.
 FailureReason reasonFromSqlite(int resultCode);
 // From an errno value.
 FailureReason reasonFromErrno(int error);

@@ -4,11 +4,13 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 2000;
+// How long a connection waits for another program's lock, for every record set.
+std::atomic<int> g_busyTimeoutMs{RecordSet::kDefaultBusyTimeoutMs};
 
 bool isBlankOnly(const QString& text)
 {
@@ -156,23 +158,52 @@ void readValues(sqlite3_stmt* stmt, std::array<QVariant, kRacerFieldCount>& valu
 
 } // namespace
 
-int racerFieldIndex(QStringView name)
-{
-    for (int i = 0; i < kRacerFieldCount; ++i) {
-        const QLatin1String field(kRacerFields[size_t(i)]);
-        // The length first: the case-blind comparison is the slow part of a lookup by name.
-        if (name.size() == field.size() && name.compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
 void RecordSet::Finalizer::operator()(sqlite3_stmt* stmt) const
 {
     sqlite3_finalize(stmt);
 }
 
 RecordSet::RecordSet(QObject* parent) : QObject(parent) {}
+
+void RecordSet::setBusyTimeout(int ms)
+{
+    g_busyTimeoutMs = qMax(0, ms);
+}
+
+int RecordSet::busyTimeout()
+{
+    return g_busyTimeoutMs;
+}
+
+// SQLite's own busy timeout, with two differences: a wait is counted when it begins, and a record
+// set that has just waited out a lock in vain gives up at once (see m_lockWaitedOut).
+int RecordSet::busyHandler(void* self, int count)
+{
+    auto* rs = static_cast<RecordSet*>(self);
+    if (rs->m_lockWaitedOut)
+        return 0;
+    if (count == 0)
+        ++rs->m_lockWaits;
+    static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static constexpr int totals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+    constexpr int steps = int(std::size(delays));
+    const int timeout = g_busyTimeoutMs;
+    int delay = delays[qMin(count, steps - 1)];
+    const qint64 prior =
+        count < steps ? totals[count] : totals[steps - 1] + qint64(delay) * (qint64(count) - (steps - 1));
+    if (prior + delay > timeout) {
+        delay = int(timeout - prior);
+        if (delay <= 0)
+            return 0;
+    }
+    sqlite3_sleep(delay);
+    return 1;
+}
+
+void RecordSet::waitForLocksAgain()
+{
+    m_lockWaitedOut = false;
+}
 
 RecordSet::~RecordSet()
 {
@@ -181,22 +212,19 @@ RecordSet::~RecordSet()
     closeConnection();
 }
 
-void RecordSet::setError(const QString& what)
+void RecordSet::setFailure()
 {
-    setError(what, m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN);
+    setFailure(m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN);
 }
 
-void RecordSet::setError(const QString& what, int code)
+void RecordSet::setFailure(int code)
 {
     m_rowGone = false;
     m_shapeFault = FailureReason::None;
-    m_error = what;
     m_errorCode = code;
     // Within a batch, only a refused row leaves the other stores standing.
     if (m_inTransaction && (m_errorCode & 0xff) != SQLITE_CONSTRAINT)
         m_batchFailed = true;
-    if (m_db && code != 0)
-        m_error += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db));
 }
 
 sqlite3_stmt* RecordSet::statement(Query query)
@@ -324,14 +352,14 @@ bool RecordSet::open(const QString& databasePath)
     bool ok = false;
     // A record set's connection is only ever used by the thread of the screens, so it needs no
     // mutex of its own around every call.
+    waitForLocksAgain();
     if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        setError(QStringLiteral("cannot open the database"));
+        setFailure();
         if (m_errorCode == SQLITE_OK)
             m_errorCode = SQLITE_CANTOPEN;
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        closeHandle();
     } else {
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        sqlite3_busy_handler(m_db, &RecordSet::busyHandler, this);
         ok = readRows();
     }
     m_resetHeld = true;
@@ -352,12 +380,11 @@ void RecordSet::close()
 void RecordSet::closeConnection()
 {
     if (m_db) {
-        if (m_inTransaction)
-            exec("COMMIT");
+        if (m_inTransaction && !exec("COMMIT"))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         finalizeStatements();
-        sqlite3_close(m_db);
+        closeHandle();
     }
-    m_db = nullptr;
     m_inTransaction = false;
     m_goodShapeCookie = -1;
     m_shapeHeld = false;
@@ -370,12 +397,28 @@ void RecordSet::closeConnection()
     m_currentDeleted = false;
 }
 
+// Closes the handle. A statement still unfinalized (a prepared one that some path left behind)
+// would keep sqlite3_close from closing: every statement left is finalized and the close tried
+// again; should that fail too, SQLite closes the handle once it can, so that nothing is leaked.
+void RecordSet::closeHandle()
+{
+    if (!m_db)
+        return;
+    if (sqlite3_close(m_db) != SQLITE_OK) {
+        while (sqlite3_stmt* left = sqlite3_next_stmt(m_db, nullptr))
+            sqlite3_finalize(left);
+        if (sqlite3_close(m_db) != SQLITE_OK)
+            sqlite3_close_v2(m_db);
+    }
+    m_db = nullptr;
+}
+
 bool RecordSet::exec(const char* sql)
 {
     if (!m_db)
         return false;
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        setError(QString::fromLatin1(sql));
+        setFailure();
         return false;
     }
     return true;
@@ -436,7 +479,7 @@ bool RecordSet::readRows()
         return false;
     sqlite3_stmt* stmt = statement(SelectAll);
     if (!stmt) {
-        setError(QStringLiteral("cannot read Sensyu"));
+        setFailure();
         return false;
     }
     StatementUse use(stmt);
@@ -447,7 +490,7 @@ bool RecordSet::readRows()
         readValues(stmt, row.values);
     }
     if (rc != SQLITE_DONE) {
-        setError(QStringLiteral("cannot read Sensyu"));
+        setFailure();
         m_rows.clear();
         return false;
     }
@@ -480,6 +523,8 @@ bool RecordSet::reread()
     }
     beginReset();
     const bool ok = readRows();
+    if (ok)
+        waitForLocksAgain();
     endReset();
     notifyCurrent();
     return ok;
@@ -694,9 +739,10 @@ bool RecordSet::store()
     if (m_mode == Mode::None)
         return false;
     if (!m_db) {
-        setError(QStringLiteral("no database"), 0);
+        setFailure(0);
         return false;
     }
+    waitForLocksAgain();
     if (batchBroken() || !storePending())
         return false;
     notifyCurrent();
@@ -705,7 +751,6 @@ bool RecordSet::store()
 
 void RecordSet::setRowGone()
 {
-    m_error = QStringLiteral("the row read is no longer in the table, or holds another racer now");
     m_errorCode = 0;
     m_rowGone = true;
     m_shapeFault = FailureReason::None;
@@ -746,7 +791,7 @@ bool RecordSet::storePending()
         stmt = adding ? statement(InsertReturning) : updateStatement(mask);
     }
     if (!stmt) {
-        setError(QStringLiteral("cannot store the row"));
+        setFailure();
         return false;
     }
     StatementUse use(stmt);
@@ -768,7 +813,7 @@ bool RecordSet::storePending()
     if (plain) {
         // A plain insert; the row is then read back by its rowid, as the table holds it.
         if (rc != SQLITE_DONE) {
-            setError(QStringLiteral("the row was refused"));
+            setFailure();
             return false;
         }
         if (!readInserted(stored))
@@ -780,7 +825,7 @@ bool RecordSet::storePending()
         if (rc == SQLITE_DONE) {
             setRowGone();
         } else {
-            setError(QStringLiteral("the row was refused"));
+            setFailure();
         }
         return false;
     }
@@ -790,7 +835,7 @@ bool RecordSet::storePending()
     }
     if (rc != SQLITE_DONE) {
         m_readVersion = -1; // the file may hold what the rows held do not
-        setError(QStringLiteral("the row was refused"));
+        setFailure();
         return false;
     }
     return keepStored(std::move(stored), adding);
@@ -830,7 +875,7 @@ bool RecordSet::readInserted(Row& stored)
     sqlite3_stmt* stmt = statement(SelectByRowid);
     if (!stmt) {
         m_readVersion = -1;
-        setError(QStringLiteral("cannot read the stored row"));
+        setFailure();
         return false;
     }
     StatementUse use(stmt);
@@ -843,7 +888,7 @@ bool RecordSet::readInserted(Row& stored)
     }
     m_readVersion = -1;
     if (rc != SQLITE_DONE) {
-        setError(QStringLiteral("cannot read the stored row"));
+        setFailure();
         return false;
     }
     stored.id = rowid;
@@ -891,10 +936,11 @@ bool RecordSet::deleteCurrent()
     }
     if (!m_db || m_currentDeleted || m_pos < 0 || m_pos >= rowCount() || batchBroken())
         return false;
+    waitForLocksAgain();
     m_mode = Mode::None;
     sqlite3_stmt* stmt = statement(Delete);
     if (!stmt) {
-        setError(QStringLiteral("cannot delete the row"));
+        setFailure();
         return false;
     }
     {
@@ -903,7 +949,7 @@ bool RecordSet::deleteCurrent()
         sqlite3_bind_int64(stmt, 1, read.id);
         bindValue(stmt, 2, 0, read.values[0]);
         if (sqlite3_step(stmt) != SQLITE_DONE) {
-            setError(QStringLiteral("cannot delete the row"));
+            setFailure();
             return false;
         }
         if (sqlite3_changes(m_db) == 0) {
@@ -935,7 +981,7 @@ bool RecordSet::deleteAllHeld()
     if (sqlite3_changes64(m_db) != sqlite3_int64(m_rows.size())) {
         // Cannot be while no other connection wrote; the rows held no longer tell the file.
         m_readVersion = -1;
-        setError(QStringLiteral("the rows deleted are not the rows held"), 0);
+        setFailure(0);
         m_batchFailed = true;
         return false;
     }
@@ -969,21 +1015,35 @@ void RecordSet::beginBatch()
 {
     if (m_batchDepth++ > 0 || !m_db)
         return;
+    waitForLocksAgain();
     m_batchFailed = false;
     // No transaction on a file without the table: even an empty one would turn a zero-byte file
     // into a database of one page. A schema that cannot be read leaves the batch inactive too.
     bool present = false;
     const int rc = readTableState(present);
     if (rc != SQLITE_OK) {
-        setError(QStringLiteral("cannot read the schema"), rc);
+        setFailure(rc);
+        noteLockWaitedOut();
         return;
     }
     if (!present) {
-        setError(QStringLiteral("no table Sensyu"), 0);
+        setFailure(0);
         return;
     }
     m_shapeHeld = false;
     m_inTransaction = exec("BEGIN IMMEDIATE");
+    if (!m_inTransaction)
+        noteLockWaitedOut();
+}
+
+// The last failure was another program's lock, waited out for the whole busy timeout: until the
+// next step of the user's own (a store, a delete, a batch, an open) or a reread that reads the
+// rows, the record set tries the file once and does not wait for it again. So the reading and
+// telling that follow a refused batch cost no second wait.
+void RecordSet::noteLockWaitedOut()
+{
+    if ((m_errorCode & 0xff) == SQLITE_BUSY)
+        m_lockWaitedOut = true;
 }
 
 int RecordSet::readTableState(bool& present) const
@@ -991,7 +1051,8 @@ int RecordSet::readTableState(bool& present) const
     present = false;
     sqlite3_stmt* raw = nullptr;
     const int prepared = sqlite3_prepare_v2(
-        m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Sensyu' COLLATE NOCASE", -1, &raw, nullptr);
+        m_db, "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = 'Sensyu' COLLATE NOCASE", -1,
+        &raw, nullptr);
     const Prepared stmt(raw);
     if (prepared != SQLITE_OK)
         return sqlite3_extended_errcode(m_db);
@@ -1040,7 +1101,6 @@ bool RecordSet::checkShape()
         m_shapeHeld = batchActive();
         return true;
     }
-    m_error = QStringLiteral("Sensyu is not of the shape the program works on: ") + reasonText(fault);
     m_errorCode = 0;
     m_rowGone = false;
     m_shapeFault = fault;
@@ -1054,7 +1114,7 @@ std::optional<std::vector<RecordSet::OtherColumns>> RecordSet::otherColumns()
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(m_db, "SELECT * FROM Sensyu ORDER BY Id", -1, &raw, nullptr) != SQLITE_OK) {
         sqlite3_finalize(raw);
-        setError(QStringLiteral("cannot read Sensyu"));
+        setFailure();
         return std::nullopt;
     }
     const Prepared stmt(raw);
@@ -1074,7 +1134,7 @@ std::optional<std::vector<RecordSet::OtherColumns>> RecordSet::otherColumns()
     if (columns.empty())
         return result;
     if (idColumn < 0) {
-        setError(QStringLiteral("Sensyu has no Id"), 0);
+        setFailure(0);
         return std::nullopt;
     }
     // The file's rows by Id, matched to the rows held (both in the order of Id).
@@ -1091,12 +1151,12 @@ std::optional<std::vector<RecordSet::OtherColumns>> RecordSet::otherColumns()
             result[held].values.push_back(columnValue(raw, c));
     }
     if (rc != SQLITE_DONE) {
-        setError(QStringLiteral("cannot read Sensyu"));
+        setFailure();
         return std::nullopt;
     }
     for (size_t r = 0; r < result.size(); ++r) {
         if (result[r].values.size() != columns.size()) {
-            setError(QStringLiteral("a row held is no longer in the file"), 0);
+            setFailure(0);
             return std::nullopt;
         }
     }
@@ -1125,18 +1185,19 @@ bool RecordSet::commitBatch()
     if (m_inTransaction) {
         const bool broken = batchBroken();
         m_inTransaction = false;
-        if (broken || !exec("COMMIT")) {
+        const bool committed = !broken && exec("COMMIT");
+        if (!committed && !broken)
+            noteLockWaitedOut();
+        if (!committed) {
             // The stores did not reach the file: undo them and show the table as it is. The
             // failure that broke the batch stays the one reported.
             ok = false;
-            const QString error = m_error;
             const int code = m_errorCode;
             const bool gone = m_rowGone;
             const FailureReason shape = m_shapeFault;
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             beginReset();
             readRows();
-            m_error = error;
             m_errorCode = code;
             m_rowGone = gone;
             m_shapeFault = shape;

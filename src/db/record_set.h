@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/failure_reason.h"
+#include "db/racer_fields.h"
 
 #include <QByteArrayList>
 #include <QObject>
@@ -15,13 +16,6 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-
-// The eleven fields of a racer row, in record order.
-inline constexpr int kRacerFieldCount = 11;
-inline constexpr std::array<const char*, kRacerFieldCount> kRacerFields = {
-    "Touban", "Namae", "WT", "Gen", "GenP", "Kin", "KinP", "Touti", "ToutiP", "Motor", "Boat"};
-// The index of a field name, matched without regard to case; -1 for no field.
-int racerFieldIndex(QStringView name);
 
 // A record set on the table Sensyu of one database file, with its own connection and a current
 // row. It holds the rows as last read, in the order in which they were stored.
@@ -45,6 +39,14 @@ public:
 
     explicit RecordSet(QObject* parent = nullptr);
     ~RecordSet() override;
+
+    // How long every connection of every record set waits for another program's lock before a
+    // step fails as busy; read at each wait, so a change holds for connections already open.
+    static constexpr int kDefaultBusyTimeoutMs = 2000;
+    static void setBusyTimeout(int ms);
+    static int busyTimeout();
+    // How many times this record set has begun to wait for another program's lock.
+    int lockWaits() const { return m_lockWaits; }
 
     // Opens an existing file (never creates one), shared, and reads the table; the first row
     // becomes current. False when the file is missing, is no database or lacks Sensyu.
@@ -104,7 +106,7 @@ public:
     // Deletes every row held in one statement, when the rows held are all the file holds: they
     // were read in this batch's transaction and no other connection has written since. False,
     // with nothing deleted, otherwise (then delete them one by one); false too when the delete
-    // fails, with the failure as the last error.
+    // fails, with the failure as lastErrorCode().
     bool deleteAllHeld();
 
     // Makes the row whose Touban equals the number (compared as single precision) current.
@@ -115,18 +117,20 @@ public:
     // timeout); nests. When the transaction cannot begin (another program holds the file, the
     // schema cannot be read, the file holds no Sensyu) the batch is not active: every store and
     // delete within it is refused, so that nothing reaches the file row by row, and the failure
-    // is the last error.
+    // is lastErrorCode(). A batch refused for another program's lock (or whose commit was) has
+    // waited once: until the next store, delete, batch or open, or a reread that reads the rows,
+    // the record set tries the file once and does not wait again.
     void beginBatch();
     // Ends the batch. False when its transaction did not begin or did not commit (then what was
-    // stored in it is undone and the rows are read again); the failure stays the last error.
+    // stored in it is undone and the rows are read again); the failure stays lastErrorCode().
     bool commitBatch();
     // A batch is open and its transaction has begun, so the stores within it can reach the file
     // (false when the file is held by another program or cannot be written).
     bool batchActive() const { return m_batchDepth > 0 && m_inTransaction; }
-    // Whether the file holds the table Sensyu, as its schema reads now: None when it does,
-    // NoTable when it does not, Missing when no file is open, and the reason of SQLite's failure
-    // when the schema cannot be read (InUse while another program holds the file), never NoTable
-    // then.
+    // Whether the file holds the table Sensyu, as its schema reads now: None when it does (a view
+    // of that name counts, for the shape check to refuse), NoTable when it does not, Missing when
+    // no file is open, and the reason of SQLite's failure when the schema cannot be read (InUse
+    // while another program holds the file), never NoTable then.
     FailureReason tableFault() const;
     // Checks that Sensyu has the shape the program works on (sensyuShapeFault). False when not:
     // shapeFault() then tells why. A shape found good holds while the schema is unchanged; within
@@ -138,7 +142,6 @@ public:
     // Empty when the table has no such column; no result when the rows cannot be read.
     std::optional<std::vector<OtherColumns>> otherColumns();
 
-    QString lastError() const { return m_error; }
     // SQLite's extended result code of the last failure that SQLite reported (SQLITE_BUSY,
     // SQLITE_READONLY, SQLITE_FULL, ...); 0 when the last failure was none of SQLite's.
     int lastErrorCode() const { return m_errorCode; }
@@ -185,8 +188,8 @@ private:
     bool exec(const char* sql);
     bool leaveRow(); // stores a pending row before a move
     bool batchBroken() const;
-    void setError(const QString& what);
-    void setError(const QString& what, int code);
+    void setFailure(); // SQLite's last failure on the connection
+    void setFailure(int code);
     void setRowGone();
     int readTableState(bool& present) const; // SQLite's result code of the schema read
     int schemaCookie() const;
@@ -194,6 +197,10 @@ private:
     sqlite3_stmt* updateStatement(unsigned fieldMask);
     void finalizeStatements();
     void closeConnection();
+    void closeHandle();
+    static int busyHandler(void* self, int count);
+    void noteLockWaitedOut();
+    void waitForLocksAgain();
 
     // Change announcements, held back inside a batch.
     bool inBatch() const { return m_batchDepth > 0; }
@@ -227,15 +234,17 @@ private:
     bool m_resetHeld = false;   // a batch changed the rows: rowsReset is due at its end
     bool m_currentHeld = false; // a batch moved or changed the current row
     bool m_batchFailed = false;
-    QString m_error;
     int m_errorCode = 0;
     bool m_rowGone = false;
     FailureReason m_shapeFault = FailureReason::None;
-    int m_goodShapeCookie = -1;  // the schema cookie under which the shape was last found good
+    int m_goodShapeCookie = -1; // the schema cookie under which the shape was last found good
     // Whether a new row can be stored by a plain INSERT and read back by its rowid (Sensyu is an
     // ordinary rowid table), found with the shape under m_goodShapeCookie.
     bool m_rowidReadable = false;
     // The shape was found good inside the write transaction now open, so the schema stays as it was.
     bool m_shapeHeld = false;
     OtherColumns m_otherColumns; // of the pending new row
+    int m_lockWaits = 0;
+    // A lock was just waited out in vain: the steps that follow try once, without a second wait.
+    bool m_lockWaitedOut = false;
 };

@@ -1,6 +1,6 @@
 #include "db/table_shape.h"
 
-#include "db/record_set.h"
+#include "db/racer_fields.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -68,22 +68,78 @@ bool readColumns(sqlite3* db, QHash<QByteArray, Column>& columns, int& rc)
     return rc == SQLITE_DONE;
 }
 
-// A unique index, whole (not partial), on the column Touban alone.
-bool toubanIsUnique(sqlite3* db, int& rc)
+// Sensyu in the main schema is an ordinary table with a rowid: not a view, a virtual table or a
+// table WITHOUT ROWID, none of which stores the program's INSERT as a row of its own number.
+bool isRowidTable(sqlite3* db, int& rc)
 {
-    const Statement stmt =
-        prepare(db,
-                "SELECT 1 FROM pragma_index_list('Sensyu') AS l WHERE l.\"unique\" AND NOT l.partial "
-                "AND (SELECT count(*) FROM pragma_index_info(l.name)) = 1 "
-                "AND (SELECT upper(name) FROM pragma_index_info(l.name)) = 'TOUBAN'",
-                rc);
+    const Statement stmt = prepare(db,
+                                   "SELECT 1 FROM pragma_table_list('Sensyu') "
+                                   "WHERE schema = 'main' AND type = 'table' AND NOT wr",
+                                   rc);
     if (rc != SQLITE_OK)
         return false;
     rc = sqlite3_step(stmt.get());
     const bool found = rc == SQLITE_ROW;
-    if (found)
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
         rc = SQLITE_OK;
-    else if (rc == SQLITE_DONE)
+    return found;
+}
+
+// What the unique indexes of Sensyu say: one, whole (not partial), on the column Touban alone;
+// and one that two of the program's rows could break, having none of the columns that keep rows
+// apart (Id, Touban) and none of another program's that a new row leaves empty (an index on Namae
+// alone, or on a figure, refuses a second racer of the same name or figure).
+struct Uniqueness {
+    bool toubanAlone = false;
+    bool refusesRacers = false;
+};
+
+Uniqueness readUniqueness(sqlite3* db, int& rc)
+{
+    Uniqueness found;
+    const Statement list =
+        prepare(db, "SELECT name, partial FROM pragma_index_list('Sensyu') WHERE \"unique\" AND origin <> 'pk'", rc);
+    if (rc != SQLITE_OK)
+        return found;
+    while ((rc = sqlite3_step(list.get())) == SQLITE_ROW) {
+        const QByteArray index = text(list.get(), 0);
+        const bool partial = sqlite3_column_int(list.get(), 1) != 0;
+        const Statement info = prepare(db, "SELECT upper(name) FROM pragma_index_info(?1) ORDER BY seqno", rc);
+        if (rc != SQLITE_OK)
+            return found;
+        sqlite3_bind_text(info.get(), 1, index.constData(), int(index.size()), SQLITE_TRANSIENT);
+        QByteArrayList names;
+        bool keepsApart = false;
+        while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
+            // An expression has no name: it may be of the racer fields alone.
+            const bool expression = sqlite3_column_type(info.get(), 0) == SQLITE_NULL;
+            const QByteArray name = expression ? QByteArray() : text(info.get(), 0);
+            names << name;
+            if (name == "ID" || name == "TOUBAN" || (!expression && racerFieldIndex(QString::fromLatin1(name)) < 0))
+                keepsApart = true;
+        }
+        if (rc != SQLITE_DONE)
+            return found;
+        if (!partial && names == QByteArrayList{"TOUBAN"})
+            found.toubanAlone = true;
+        if (!keepsApart)
+            found.refusesRacers = true;
+    }
+    if (rc == SQLITE_DONE)
+        rc = SQLITE_OK;
+    return found;
+}
+
+// SQLite makes an index of its own for a primary key that is not the rowid (an Id declared
+// INTEGER PRIMARY KEY DESC, or of another type), and for every key of a table WITHOUT ROWID.
+bool keyHasAnIndex(sqlite3* db, int& rc)
+{
+    const Statement stmt = prepare(db, "SELECT 1 FROM pragma_index_list('Sensyu') WHERE origin = 'pk'", rc);
+    if (rc != SQLITE_OK)
+        return false;
+    rc = sqlite3_step(stmt.get());
+    const bool found = rc == SQLITE_ROW;
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
         rc = SQLITE_OK;
     return found;
 }
@@ -101,6 +157,13 @@ FailureReason sensyuShapeFault(sqlite3* db)
     if (columns.isEmpty())
         return FailureReason::NoTable;
 
+    // The program's INSERT names the eleven fields and leaves Id to the rowid: Id must be the
+    // rowid itself, so that every new row gets a number of its own and the rows read keep it.
+    const bool rowidTable = isRowidTable(db, rc);
+    if (rc != SQLITE_OK)
+        return reasonFromSqlite(rc);
+    if (!rowidTable)
+        return FailureReason::WrongShape;
     const auto id = columns.constFind("ID");
     if (id == columns.constEnd() || id->primaryKey != 1 || id->type != "INTEGER")
         return FailureReason::WrongShape;
@@ -109,13 +172,23 @@ FailureReason sensyuShapeFault(sqlite3* db)
         keyColumns += c.primaryKey > 0;
     if (keyColumns != 1) // Id alone is the key, so that it is the row's own number
         return FailureReason::WrongShape;
+    const bool keyIndexed = keyHasAnIndex(db, rc);
+    if (rc != SQLITE_OK)
+        return reasonFromSqlite(rc);
+    if (keyIndexed) // then Id is a column beside the rowid, which the INSERT leaves empty
+        return FailureReason::WrongShape;
 
     for (int f = 0; f < kRacerFieldCount; ++f) {
         const auto c = columns.constFind(QByteArray(kRacerFields[size_t(f)]).toUpper());
         if (c == columns.constEnd())
             return FailureReason::WrongShape;
         const Affinity want = f == 0 ? Affinity::Integer : f == 1 ? Affinity::Text : Affinity::Real;
-        if (affinityOf(c->type) != want || (f == 0 && !c->notNull))
+        if (affinityOf(c->type) != want)
+            return FailureReason::WrongShape;
+        // Touban must be given. Every other field may be empty in the program's rows (the import
+        // leaves Kin and KinP empty, and a name may be blank), and the INSERT names each field,
+        // so a default would not fill it: a NOT NULL there would refuse those rows.
+        if ((f == 0) != c->notNull)
             return FailureReason::WrongShape;
     }
     // A column of another program that a new row must fill would refuse every row the program adds.
@@ -123,8 +196,8 @@ FailureReason sensyuShapeFault(sqlite3* db)
         if (c.key() != "ID" && racerFieldIndex(QString::fromLatin1(c.key())) < 0 && c->notNull && !c->hasDefault)
             return FailureReason::WrongShape;
     }
-    const bool unique = toubanIsUnique(db, rc);
+    const Uniqueness unique = readUniqueness(db, rc);
     if (rc != SQLITE_OK)
         return reasonFromSqlite(rc);
-    return unique ? FailureReason::None : FailureReason::WrongShape;
+    return unique.toubanAlone && !unique.refusesRacers ? FailureReason::None : FailureReason::WrongShape;
 }

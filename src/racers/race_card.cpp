@@ -22,8 +22,7 @@ namespace {
 
 // Puts a racer line of a block into the grid: six lines to a race, the first races the grid holds
 // kept, the others counted and passed over. textOf gives the line's text, only when it is kept.
-template <typename TextOf>
-void placeRacerLine(RaceCardGrid& grid, int& raceNo, int& boatNo, const TextOf& textOf)
+template <typename TextOf> void placeRacerLine(RaceCardGrid& grid, int& raceNo, int& boatNo, const TextOf& textOf)
 {
     ++boatNo;
     if (raceNo <= kCardRaces) {
@@ -133,7 +132,6 @@ class CardItems {
 public:
     explicit CardItems(QByteArrayView card) : m_card(card) {}
     bool atEnd() const { return m_pos >= m_card.size(); }
-    qsizetype position() const { return m_pos; }
     // The next item is the one that starts at a position found by findItem.
     void moveTo(qsizetype pos) { m_pos = pos; }
 

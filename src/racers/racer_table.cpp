@@ -84,6 +84,10 @@ FailureReason tableFailureReason(const RecordSet& recordSet)
     if (!recordSet.isOpen())
         return QFileInfo::exists(recordSet.databasePath()) && said != FailureReason::None ? said
                                                                                           : FailureReason::Missing;
+    // The file is open, so a file SQLite cannot open now is its journal: the folder takes no
+    // new file (read-only or immutable), or is gone with the file.
+    if ((recordSet.lastErrorCode() & 0xff) == SQLITE_CANTOPEN)
+        return QFileInfo::exists(recordSet.databasePath()) ? FailureReason::FolderNotWritable : FailureReason::Missing;
     // A file held by another program cannot show whether it holds the table either.
     if (said == FailureReason::NotADatabase || said == FailureReason::InUse)
         return said;

@@ -24,6 +24,7 @@ const QString& racerFieldName(int f);
 
 // Why the table could not be changed through a record set, after a failure: the file is missing or
 // is no database, holds no table Sensyu or one of another shape, the row read is gone or holds
-// another racer, or what SQLite last reported (locked, read-only, full). A file that another
-// program holds is told as in use, also when its schema could not be read.
+// another racer, or what SQLite last reported (locked, read-only, full, a folder that takes no
+// journal). A file that another program holds is told as in use, also when its schema could not
+// be read.
 FailureReason tableFailureReason(const RecordSet& recordSet);

@@ -22,11 +22,34 @@ private slots:
         QTest::newRow("locked") << SQLITE_LOCKED << FailureReason::InUse;
         QTest::newRow("read-only") << SQLITE_READONLY << FailureReason::NoPermission;
         QTest::newRow("read-only rollback") << SQLITE_READONLY_ROLLBACK << FailureReason::NoPermission;
-        QTest::newRow("full") << SQLITE_FULL << FailureReason::DiskFull;
         QTest::newRow("not a database") << SQLITE_NOTADB << FailureReason::NotADatabase;
         QTest::newRow("corrupt") << SQLITE_CORRUPT << FailureReason::NotADatabase;
         QTest::newRow("cannot open") << SQLITE_CANTOPEN << FailureReason::Missing;
-        QTest::newRow("i/o error") << SQLITE_IOERR_WRITE << FailureReason::Other;
+        QTest::newRow("i/o error") << SQLITE_IOERR << FailureReason::Other;
+        QTest::newRow("a refused row") << SQLITE_CONSTRAINT_UNIQUE << FailureReason::Other;
+        // Extended codes that tell what the user can do about it.
+        QTest::newRow("read-only folder") << SQLITE_READONLY_DIRECTORY << FailureReason::FolderNotWritable;
+        QTest::newRow("no shared memory in the folder") << SQLITE_READONLY_CANTINIT << FailureReason::FolderNotWritable;
+        QTest::newRow("no lock of the shared memory") << SQLITE_READONLY_CANTLOCK << FailureReason::FolderNotWritable;
+        QTest::newRow("shared memory cannot be made") << SQLITE_IOERR_SHMOPEN << FailureReason::FolderNotWritable;
+        QTest::newRow("journal cannot be removed") << SQLITE_IOERR_DELETE << FailureReason::FolderNotWritable;
+        QTest::newRow("read-only, moved away") << SQLITE_READONLY_DBMOVED << FailureReason::FileMoved;
+        QTest::newRow("read-only, recovery") << SQLITE_READONLY_RECOVERY << FailureReason::NoPermission;
+        QTest::newRow("write failed") << SQLITE_IOERR_WRITE << FailureReason::DeviceError;
+        QTest::newRow("read failed") << SQLITE_IOERR_READ << FailureReason::DeviceError;
+        QTest::newRow("short read") << SQLITE_IOERR_SHORT_READ << FailureReason::DeviceError;
+        QTest::newRow("sync failed") << SQLITE_IOERR_FSYNC << FailureReason::DeviceError;
+        QTest::newRow("folder sync failed") << SQLITE_IOERR_DIR_FSYNC << FailureReason::DeviceError;
+        QTest::newRow("truncate failed") << SQLITE_IOERR_TRUNCATE << FailureReason::DeviceError;
+        QTest::newRow("file system corrupt") << SQLITE_IOERR_CORRUPTFS << FailureReason::DeviceError;
+        QTest::newRow("i/o out of memory") << SQLITE_IOERR_NOMEM << FailureReason::OutOfMemory;
+        QTest::newRow("out of memory") << SQLITE_NOMEM << FailureReason::OutOfMemory;
+        QTest::newRow("full") << SQLITE_FULL << FailureReason::DiskFull;
+        QTest::newRow("a folder in the file's place") << SQLITE_CANTOPEN_ISDIR << FailureReason::NotADatabase;
+        QTest::newRow("cannot open, full path") << SQLITE_CANTOPEN_FULLPATH << FailureReason::Missing;
+        QTest::newRow("corrupt index") << SQLITE_CORRUPT_INDEX << FailureReason::NotADatabase;
+        QTest::newRow("busy recovery") << SQLITE_BUSY_RECOVERY << FailureReason::InUse;
+        QTest::newRow("lock failed by the system") << SQLITE_IOERR_LOCK << FailureReason::Other;
     }
     void fromSqlite()
     {
@@ -116,6 +139,12 @@ private slots:
         QCOMPARE(reasonText(FailureReason::WrongShape), QStringLiteral("[Sensyu]の表の形が違います"));
         QCOMPARE(reasonText(FailureReason::RowGone),
                  QStringLiteral("この選手の行は、ほかで消されたか別の選手に変わっています"));
+        QCOMPARE(reasonText(FailureReason::FolderNotWritable),
+                 QStringLiteral("ファイルのあるフォルダに書き込めません"));
+        QCOMPARE(reasonText(FailureReason::DeviceError), QStringLiteral("ディスクの読み書きに失敗しました"));
+        QCOMPARE(reasonText(FailureReason::FileMoved),
+                 QStringLiteral("開いている間にファイルが移されたか消されました"));
+        QCOMPARE(reasonText(FailureReason::OutOfMemory), QStringLiteral("メモリが足りません"));
         QCOMPARE(reasonText(FailureReason::Other), QStringLiteral("読み書きできませんでした"));
     }
 };

@@ -19,7 +19,28 @@ class RecordSetTest : public QObject {
         return ok;
     }
 
+    // A second connection, as another program holds the file.
+    struct Other {
+        sqlite3* db = nullptr;
+        explicit Other(const QString& path)
+        {
+            sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        }
+        ~Other() { sqlite3_close(db); }
+        int exec(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    };
+    QStringList rowsHeld(const RecordSet& rs) const
+    {
+        QStringList rows;
+        for (int r = 0; r < rs.rowCount(); ++r)
+            rows << rs.displayTextAt(r, 0) + u'|' + rs.displayTextAt(r, 1);
+        return rows;
+    }
+
 private slots:
+    // Every wait below runs out: a short one keeps the suite quick, through the program's own setting.
+    void initTestCase() { RecordSet::setBusyTimeout(100); }
+    void cleanupTestCase() { RecordSet::setBusyTimeout(RecordSet::kDefaultBusyTimeoutMs); }
     void init() { QVERIFY(root.installDatabase()); }
 
     void emptyTableIsAtEndAtOnce()
@@ -293,6 +314,96 @@ private slots:
         QVERIFY(rs.commitBatch());
         QVERIFY(rs.commitBatch());
         QCOMPARE(queryRows(db(), "SELECT Touban FROM Sensyu ORDER BY Id"), (QStringList{"1", "2", "5"}));
+    }
+
+    // A batch refused for another program's lock, or whose commit another program's read holds
+    // back, waits for it once: the reading and telling that follow (the reason, the rows read
+    // again, as often as the screens do) do not wait a second time. The next store of the user's
+    // waits again.
+    void aRefusedBatchWaitsOnce_data()
+    {
+        QTest::addColumn<QByteArray>("hold");
+        QTest::addColumn<bool>("atCommit"); // the hold is taken once the batch has begun
+        QTest::newRow("write lock") << QByteArray("BEGIN IMMEDIATE") << false;
+        QTest::newRow("exclusive lock") << QByteArray("BEGIN EXCLUSIVE") << false;
+        QTest::newRow("spilled write") << QByteArray("PRAGMA cache_size = 10; BEGIN; "
+                                                     "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n "
+                                                     "WHERE x < 3000) INSERT INTO Sensyu (Touban, Namae) "
+                                                     "SELECT 10000 + x, hex(randomblob(500)) FROM n;")
+                                       << false;
+        QTest::newRow("a read at the commit") << QByteArray("BEGIN; SELECT count(*) FROM Sensyu;") << true;
+    }
+    void aRefusedBatchWaitsOnce()
+    {
+        QFETCH(QByteArray, hold);
+        QFETCH(bool, atCommit);
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(addRow(rs, "1"));
+        Other other(db());
+        if (!atCommit)
+            QCOMPARE(other.exec(hold.constData()), SQLITE_OK);
+        const int waits = rs.lockWaits();
+        rs.beginBatch();
+        QCOMPARE(rs.batchActive(), atCommit);
+        if (atCommit) {
+            QVERIFY(addRow(rs, "2"));
+            QCOMPARE(other.exec(hold.constData()), SQLITE_OK);
+        }
+        QVERIFY(!rs.commitBatch());
+        QCOMPARE(rs.lastErrorCode() & 0xff, SQLITE_BUSY);
+        rs.tableFault();
+        rs.reread();
+        rs.reread();
+        QCOMPARE(rs.lockWaits() - waits, 1);
+        QVERIFY(!addRow(rs, "3"));
+        QCOMPARE(rs.lockWaits() - waits, 2);
+        QCOMPARE(other.exec("ROLLBACK"), SQLITE_OK);
+        QVERIFY(addRow(rs, "4"));
+        QCOMPARE(queryRows(db(), "SELECT Touban FROM Sensyu ORDER BY Id"), (QStringList{"1", "4"}));
+    }
+
+    // The commit of a batch fails: another program began a read after the batch began and still
+    // holds it (a rollback journal lets no commit past a reader). The batch is undone in the file,
+    // the rows held are read again and are the file's, no transaction stays open (so other
+    // programs can read meanwhile and the next batch works).
+    void aCommitHeldBackByAReaderUndoesTheBatch()
+    {
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(addRow(rs, "1", QStringLiteral("一")));
+        QVERIFY(addRow(rs, "2", QStringLiteral("二")));
+        const QStringList before = queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id");
+        rs.beginBatch();
+        QVERIFY(rs.batchActive());
+        QVERIFY(rs.moveFirst());
+        QVERIFY(rs.deleteCurrent());
+        QVERIFY(addRow(rs, "3", QStringLiteral("三")));
+        QVERIFY(rs.moveFirst());
+        QVERIFY(rs.setField(u"Namae", QStringLiteral("改")));
+        QVERIFY(rs.store());
+        Other reader(db());
+        QCOMPARE(reader.exec("BEGIN; SELECT * FROM Sensyu;"), SQLITE_OK);
+
+        QVERIFY(!rs.commitBatch());
+        QCOMPARE(rs.lastErrorCode() & 0xff, SQLITE_BUSY);
+        QVERIFY(!rs.batchActive());
+        QVERIFY(rs.rowsRead());
+        QCOMPARE(rowsHeld(rs), (QStringList{"1|一", "2|二"}));
+        // Another program can read while the reader still holds its transaction: no lock was kept.
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
+        QCOMPARE(reader.exec("COMMIT"), SQLITE_OK);
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
+        QVERIFY(rs.reread());
+        QCOMPARE(rowsHeld(rs), (QStringList{"1|一", "2|二"}));
+
+        rs.beginBatch();
+        QVERIFY(rs.batchActive());
+        QVERIFY(addRow(rs, "5", QStringLiteral("五")));
+        QVERIFY(rs.commitBatch());
+        QCOMPARE(queryRows(db(), "SELECT Touban, Namae FROM Sensyu ORDER BY Id"),
+                 (QStringList{"1|一", "2|二", "5|五"}));
+        QCOMPARE(reader.exec("BEGIN IMMEDIATE; ROLLBACK;"), SQLITE_OK); // the file is free for others
     }
 
     // The schema read tells a file without Sensyu from one whose schema cannot be read.

@@ -1,4 +1,5 @@
 #include "db/table_shape.h"
+#include "support/sensyu_shapes.h"
 #include "support/test_support.h"
 
 #include <QtTest>
@@ -55,6 +56,15 @@ private slots:
             << FailureReason::WrongShape;
         QTest::newRow("another program's column a new row must fill")
             << table(columns(", Kubun INTEGER NOT NULL")) << FailureReason::WrongShape;
+        QTest::newRow("Id the rowid by a key declared apart, descending")
+            << table(columns().replace("Id INTEGER PRIMARY KEY", "Id INTEGER") + ", PRIMARY KEY (Id DESC)")
+            << FailureReason::None;
+        QTest::newRow("another program's unique column") << table(columns(", Code TEXT UNIQUE")) << FailureReason::None;
+        QTest::newRow("a figure unique with another program's column")
+            << table(columns(", Memo TEXT, UNIQUE (Gen, Memo)")) << FailureReason::None;
+        // The shapes on which the program's own INSERT cannot store a row.
+        for (const auto& [name, script] : sensyu_shapes::refused())
+            QTest::newRow(name) << script << FailureReason::WrongShape;
     }
     void shapes()
     {
@@ -62,7 +72,7 @@ private slots:
         QFETCH(FailureReason, fault);
         const QString path = root.file(QStringLiteral("Ban.mdb"));
         QFile::remove(path);
-        if (schema.isEmpty())
+        if (schema.isEmpty() || schema.startsWith("DROP TABLE Sensyu"))
             QVERIFY(root.installDatabase());
         sqlite3* db = nullptr;
         if (!schema.isEmpty()) {

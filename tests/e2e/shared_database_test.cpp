@@ -6,6 +6,7 @@
 #include "app/all_screens.h"
 #include "common/screens/app.h"
 #include "common/screens/screen.h"
+#include "db/record_set.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@
 
 namespace {
 
+constexpr int kShortWaitMs = 200;
 const QString kDay = QStringLiteral("ZiZeziZedo/Kiryu(01)/レース24.05.20");
 const QStringList kOld{QStringLiteral("4001|今日一"), QStringLiteral("4002|今日二")};
 const QStringList kSaved{QStringLiteral("3001|保存一")};
@@ -153,6 +155,10 @@ class SharedDatabaseTest : public QObject {
     }
 
 private slots:
+    // Most locks below are waited out in vain: the record sets wait a short time, set through the
+    // program's own setting.
+    void initTestCase() { RecordSet::setBusyTimeout(kShortWaitMs); }
+    void cleanupTestCase() { RecordSet::setBusyTimeout(RecordSet::kDefaultBusyTimeoutMs); }
     void init() { platform.date = QDate(2024, 5, 20); }
 
     // The other program is inside a write transaction: the restore waits, then shows Form17 with
@@ -759,11 +765,15 @@ private slots:
     {
         QTest::addColumn<int>("releaseAfterMs"); // 0: held until the notice shows
         QTest::newRow("held throughout") << 0;
-        QTest::newRow("released while the deletion waits") << 5000;
+        QTest::newRow("released while the deletion waits") << 300;
     }
     void deleteAllWhileTableHeld()
     {
         QFETCH(int, releaseAfterMs);
+        // A lock let go while the deletion waits: the wait is long enough to see it go.
+        if (releaseAfterMs > 0)
+            RecordSet::setBusyTimeout(releaseAfterMs * 20);
+        auto shortWait = qScopeGuard([] { RecordSet::setBusyTimeout(kShortWaitMs); });
         TempRoot root;
         QVERIFY(prepareRoot(root));
         const QString db = root.file("Ban.mdb");
@@ -795,7 +805,9 @@ private slots:
         });
         QTRY_VERIFY(locked);
         const int beeps = platform.beeps;
+        const int waits = app.mainRecordSet()->lockWaits();
         click(control(dialog, QStringLiteral("Command1")));
+        QCOMPARE(app.mainRecordSet()->lockWaits() - waits, 1);
         done = true;
         holder.join();
         const QString told = noticeText(app, "Form32");
@@ -839,17 +851,24 @@ private slots:
         App app(root.path(), platform);
         Screen* main = walkToMain(app);
         QVERIFY(main);
+        RecordSet* table = app.mainRecordSet();
+        QVERIFY(table);
         OtherProgram other(db);
         QCOMPARE(other.exec(hold.constData()), SQLITE_OK);
+        // Each refusal waits for the lock once, not once for the batch and again for what follows.
+        int waits = table->lockWaits();
         click(control(main, QStringLiteral("Command1")));
         settle();
         QCOMPARE(noticeText(app, "Form32"), QStringLiteral("番組表を取り込めませんでした。選手の表は変わっていません。"
                                                            "[Ban.mdb]：ほかのプログラムが使っています"));
+        QCOMPARE(table->lockWaits() - waits, 1);
         click(control(app.screen(QStringLiteral("Form32")), QStringLiteral("Command2")));
+        waits = table->lockWaits();
         click(control(main, QStringLiteral("Command3")));
         settle();
         QCOMPARE(noticeText(app, "Form32"), QStringLiteral("並べ替えできませんでした。選手の表は変わっていません。"
                                                            "[Ban.mdb]：ほかのプログラムが使っています"));
+        QCOMPARE(table->lockWaits() - waits, 1);
         QCOMPARE(other.exec("ROLLBACK"), SQLITE_OK);
         QCOMPARE(racers(db), kOld);
         QCOMPARE(integrity(db), QStringLiteral("ok"));
@@ -872,6 +891,13 @@ private slots:
         QTest::newRow("Touban not unique")
             << QStringLiteral("CREATE TABLE Sensyu (Id INTEGER PRIMARY KEY, Touban INTEGER NOT NULL, %1)").arg(fields)
             << QStringLiteral("INSERT INTO Sensyu (Touban, Namae) VALUES (4002, '今日二'), (4001, '今日一')");
+        // Every store into it would fail: emptied, it would lose its 45 racers.
+        QTest::newRow("without rowid")
+            << QStringLiteral("CREATE TABLE Sensyu (Id INTEGER PRIMARY KEY, Touban INTEGER NOT NULL UNIQUE, %1) "
+                              "WITHOUT ROWID")
+                   .arg(fields)
+            << QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 45) "
+                              "INSERT INTO Sensyu (Id, Touban, Namae) SELECT x, 4100 - x, '他' || x FROM n");
     }
     void importAndSortOnASensyuOfAnotherShape()
     {
@@ -895,6 +921,39 @@ private slots:
         QCOMPARE(noticeText(app, "Form32"), QStringLiteral("並べ替えできませんでした。選手の表は変わっていません。"
                                                            "[Ban.mdb]：[Sensyu]の表の形が違います"));
         QCOMPARE(queryRows(db, QStringLiteral("SELECT * FROM Sensyu ORDER BY Id")), before);
+    }
+
+    // The data root takes no new file (immutable, which binds root too), so no journal can be made
+    // beside Ban.mdb: the import, the sort and delete-all tell that the folder cannot be written,
+    // never that the file is missing, and the table is unchanged.
+    void aDataRootThatTakesNoFileIsTold()
+    {
+        TempRoot root;
+        QVERIFY(prepareRoot(root));
+        const QString db = root.file("Ban.mdb");
+        App app(root.path(), platform);
+        Screen* main = walkToMain(app);
+        QVERIFY(main);
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), root.path()}) != 0)
+            QSKIP("chattr +i is not allowed here");
+        auto unlock = qScopeGuard([&] {
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), root.path()});
+        });
+        const QString why =
+            QStringLiteral("選手の表は変わっていません。[Ban.mdb]：ファイルのあるフォルダに書き込めません");
+        click(control(main, QStringLiteral("Command1")));
+        settle();
+        QCOMPARE(noticeText(app, "Form32"), QStringLiteral("番組表を取り込めませんでした。") + why);
+        click(control(app.screen(QStringLiteral("Form32")), QStringLiteral("Command2")));
+        click(control(main, QStringLiteral("Command3")));
+        settle();
+        QCOMPARE(noticeText(app, "Form32"), QStringLiteral("並べ替えできませんでした。") + why);
+        click(control(app.screen(QStringLiteral("Form32")), QStringLiteral("Command2")));
+        click(control(main, QStringLiteral("Command2")));
+        click(control(app.screen(QStringLiteral("Form21")), QStringLiteral("Command1")));
+        QCOMPARE(noticeText(app, "Form32"), QStringLiteral("全部削除できませんでした。") + why);
+        QCOMPARE(racers(db), kOld);
+        QVERIFY(!root.exists("Ban.mdb-journal"));
     }
 
     // Another program's own nullable column: the sort button moves its values with their rows.

@@ -2,10 +2,13 @@
 #include "db/record_set.h"
 #include "racers/import.h"
 #include "racers/racer_table.h"
+#include "racers/sort.h"
 #include "support/real_cards.h"
+#include "support/sensyu_shapes.h"
 #include "support/test_support.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -38,9 +41,18 @@ QString kindOf(const QVariant& value)
     return QString::fromLatin1(value.typeName());
 }
 
-QByteArray handMade(const QString& name) { return readFileBytes(QStringLiteral(TEST_DATA_DIR "/cards/") + name); }
-QByteArray realCard(const QString& name) { return readFileBytes(realCardPath(name)); }
-QByteArray cp932(const QString& text) { return Cp932::encode(text).value_or(QByteArray("<unencodable>")); }
+QByteArray handMade(const QString& name)
+{
+    return readFileBytes(QStringLiteral(TEST_DATA_DIR "/cards/") + name);
+}
+QByteArray realCard(const QString& name)
+{
+    return readFileBytes(realCardPath(name));
+}
+QByteArray cp932(const QString& text)
+{
+    return Cp932::encode(text).value_or(QByteArray("<unencodable>"));
+}
 
 // A racer line laid out as the real card does.
 QString racerLine(int boat, int touban, const QString& name = QStringLiteral("青木　太"))
@@ -110,6 +122,9 @@ class ImportTest : public QObject {
     }
 
 private slots:
+    // The locks below are waited out in vain: a short wait, through the program's own setting.
+    void initTestCase() { RecordSet::setBusyTimeout(100); }
+    void cleanupTestCase() { RecordSet::setBusyTimeout(RecordSet::kDefaultBusyTimeoutMs); }
     void init()
     {
         root = std::make_unique<TempRoot>();
@@ -133,8 +148,7 @@ private slots:
         QVERIFY(rows.contains("3849|小林　太|53.0|3.8|26.0|0.0|0.0|4.4|22.0|100.0|34.0"));
         QVERIFY(rows.contains("4326|髙野　司|50.0|3.5|23.75|0.0|0.0|4.25|21.25|26.5|32.5"));
         QVERIFY(rows.contains("4167|ＡＢ①～|51.0|3.6|24.5|0.0|0.0|4.3|21.5|26.8|33.0"));
-        QCOMPARE(queryRows(db(), "SELECT count(*) FROM Sensyu WHERE Kin IS NOT 0 OR KinP IS NOT 0"),
-                 QStringList{"0"});
+        QCOMPARE(queryRows(db(), "SELECT count(*) FROM Sensyu WHERE Kin IS NOT 0 OR KinP IS NOT 0"), QStringList{"0"});
     }
 
     void importingTwiceGivesTheSameTable()
@@ -185,14 +199,17 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
         QTest::newRow("short race keeps every line up to the 72nd")
-            << "short_race.txt" << ImportResult::Imported << 71 << "4001" << "4071";
+            << "short_race.txt" << ImportResult::Imported << 71 << "4001"
+            << "4071";
         QTest::newRow("block without its end line") << "no_block_end.txt" << ImportResult::Imported << 12 << "4001"
                                                     << "4012";
         QTest::newRow("more than 64 racers, more than 72 lines: the first 72, all kept")
             << "many_racers.txt" << ImportResult::Imported << 72 << QString::number(5000 - 72 * 11)
             << QString::number(5000 - 11);
-        QTest::newRow("comma ends an item") << "comma_line.txt" << ImportResult::Imported << 4 << "4101" << "4104";
-        QTest::newRow("indented racer line") << "indented.txt" << ImportResult::Imported << 2 << "4201" << "4206";
+        QTest::newRow("comma ends an item") << "comma_line.txt" << ImportResult::Imported << 4 << "4101"
+                                            << "4104";
+        QTest::newRow("indented racer line") << "indented.txt" << ImportResult::Imported << 2 << "4201"
+                                             << "4206";
         // The block scan ends at "12BEND"; the outer scan reads on to the last line, FINALB.
         QTest::newRow("12BEND inside the block") << "bend12_inside.txt" << ImportResult::NotHeld << 6 << "4301"
                                                  << "4306";
@@ -284,8 +301,10 @@ private slots:
         QFETCH(int, racer);
         QFETCH(QString, row);
         QCOMPARE(runImport(handMade("race_day.txt"), "12"), ImportResult::Imported);
-        QCOMPARE(queryRows(db(), QString::fromLatin1(kAllFields).replace("ORDER BY", "WHERE Touban = %1 ORDER BY").arg(racer)),
-                 QStringList{row});
+        QCOMPARE(
+            queryRows(db(),
+                      QString::fromLatin1(kAllFields).replace("ORDER BY", "WHERE Touban = %1 ORDER BY").arg(racer)),
+            QStringList{row});
     }
 
     // Every venue held on the two real cards; the counts are the different registration
@@ -302,10 +321,10 @@ private slots:
         const QList<std::pair<const char*, int>> mayVenues{{"23", 42}, {"21", 44}, {"20", 45}, {"19", 44}, {"17", 45},
                                                            {"16", 44}, {"15", 46}, {"13", 43}, {"12", 44}, {"09", 45},
                                                            {"08", 43}, {"07", 44}, {"06", 42}, {"03", 46}};
-        const QList<std::pair<const char*, int>> janVenues{
-            {"24", 48}, {"23", 46}, {"22", 46}, {"21", 43}, {"20", 44}, {"17", 44}, {"15", 43},
-            {"14", 44}, {"12", 45}, {"11", 45}, {"10", 0},  {"09", 44}, {"08", 42}, {"07", 43},
-            {"06", 43}, {"05", 42}, {"04", 45}, {"03", 44}, {"02", 49}, {"01", 48}};
+        const QList<std::pair<const char*, int>> janVenues{{"24", 48}, {"23", 46}, {"22", 46}, {"21", 43}, {"20", 44},
+                                                           {"17", 44}, {"15", 43}, {"14", 44}, {"12", 45}, {"11", 45},
+                                                           {"10", 0},  {"09", 44}, {"08", 42}, {"07", 43}, {"06", 43},
+                                                           {"05", 42}, {"04", 45}, {"03", 44}, {"02", 49}, {"01", 48}};
         for (const auto& [venue, rows] : mayVenues)
             QTest::newRow(qPrintable(may + ' ' + venue)) << may << QString(venue) << rows;
         for (const auto& [venue, rows] : janVenues)
@@ -340,18 +359,24 @@ private slots:
         QTest::addColumn<QString>("row");
         SKIP_WITHOUT_REAL_CARD("B240520.TXT");
         SKIP_WITHOUT_REAL_CARD("B240103.TXT");
-        QTest::newRow("ordinary line") << "B240520.TXT" << "23" << 4402
+        QTest::newRow("ordinary line") << "B240520.TXT"
+                                       << "23" << 4402
                                        << "4402|乙藤智史|55.0|6.01|38.79|0.0|0.0|5.54|45.83|23.38|32.43";
-        QTest::newRow("boat 2-rate 100.00") << "B240520.TXT" << "03" << 4943
-                                            << "4943|八木治樹|54.0|5.58|33.33|0.0|0.0|5.0|34.29|42.86|100.0";
-        QTest::newRow("motor 2-rate 100.00") << "B240520.TXT" << "03" << 5026
-                                             << "5026|安河内健|55.0|6.95|50.45|0.0|0.0|0.0|0.0|100.0|0.0";
-        QTest::newRow("local 2-rate 10.00") << "B240520.TXT" << "17" << 3454
-                                            << "3454|井川大作|63.0|4.73|28.04|0.0|0.0|3.6|10.0|36.81|37.25";
-        QTest::newRow("January boat 2-rate 100.00") << "B240103.TXT" << "09" << 5128
-                                                    << "5128|坪井爽佑|57.0|3.07|16.22|0.0|0.0|3.38|17.32|0.0|100.0";
-        QTest::newRow("national 2-rate 10.00") << "B240103.TXT" << "06" << 3591
-                                               << "3591|後藤孝義|52.0|3.28|10.0|0.0|0.0|4.39|22.89|48.41|30.56";
+        QTest::newRow("boat 2-rate 100.00")
+            << "B240520.TXT"
+            << "03" << 4943 << "4943|八木治樹|54.0|5.58|33.33|0.0|0.0|5.0|34.29|42.86|100.0";
+        QTest::newRow("motor 2-rate 100.00")
+            << "B240520.TXT"
+            << "03" << 5026 << "5026|安河内健|55.0|6.95|50.45|0.0|0.0|0.0|0.0|100.0|0.0";
+        QTest::newRow("local 2-rate 10.00")
+            << "B240520.TXT"
+            << "17" << 3454 << "3454|井川大作|63.0|4.73|28.04|0.0|0.0|3.6|10.0|36.81|37.25";
+        QTest::newRow("January boat 2-rate 100.00")
+            << "B240103.TXT"
+            << "09" << 5128 << "5128|坪井爽佑|57.0|3.07|16.22|0.0|0.0|3.38|17.32|0.0|100.0";
+        QTest::newRow("national 2-rate 10.00")
+            << "B240103.TXT"
+            << "06" << 3591 << "3591|後藤孝義|52.0|3.28|10.0|0.0|0.0|4.39|22.89|48.41|30.56";
     }
     void realRacersAsTheCardShowsThem()
     {
@@ -360,8 +385,10 @@ private slots:
         QFETCH(int, racer);
         QFETCH(QString, row);
         runImport(realCard(card), venue);
-        QCOMPARE(queryRows(db(), QString::fromLatin1(kAllFields).replace("ORDER BY", "WHERE Touban = %1 ORDER BY").arg(racer)),
-                 QStringList{row});
+        QCOMPARE(
+            queryRows(db(),
+                      QString::fromLatin1(kAllFields).replace("ORDER BY", "WHERE Touban = %1 ORDER BY").arg(racer)),
+            QStringList{row});
     }
 
     void badCardsAreReadByTheRules_data()
@@ -454,8 +481,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("table");
         QTest::addColumn<int>("rows");
-        const QByteArray columns = "Touban INTEGER NOT NULL UNIQUE, Namae TEXT, WT REAL, Gen REAL, GenP REAL, Kin REAL, "
-                                   "KinP REAL, Touti REAL, ToutiP REAL, Motor REAL, Boat REAL";
+        const QByteArray columns =
+            "Touban INTEGER NOT NULL UNIQUE, Namae TEXT, WT REAL, Gen REAL, GenP REAL, Kin REAL, "
+            "KinP REAL, Touti REAL, ToutiP REAL, Motor REAL, Boat REAL";
         QTest::newRow("the shipped table") << QByteArray() << 40;
         QTest::newRow("not strict, no autoincrement")
             << "DROP TABLE Sensyu; CREATE TABLE Sensyu (Id INTEGER PRIMARY KEY, " + columns + ")" << 40;
@@ -463,9 +491,6 @@ private slots:
             << "DROP TABLE Sensyu; CREATE TABLE Sensyu (Id INTEGER PRIMARY KEY, " + columns +
                    ", _rowid_ INTEGER DEFAULT 1)"
             << 40;
-        // No rowid and an Id that no new row is given: the table refuses every row.
-        QTest::newRow("without rowid")
-            << "DROP TABLE Sensyu; CREATE TABLE Sensyu (Id INTEGER PRIMARY KEY, " + columns + ") WITHOUT ROWID" << 0;
         QTest::newRow("a trigger on each deleted row")
             << QByteArray("CREATE TABLE Gone (Touban); CREATE TRIGGER gone AFTER DELETE ON Sensyu BEGIN "
                           "INSERT INTO Gone VALUES (old.Touban); END")
@@ -537,7 +562,6 @@ private slots:
             QCOMPARE(rs.displayTextAt(0, 1), QStringLiteral("T3001"));
     }
 
-
     // Another program's lock of any kind: the table is as it was, and the reason told is that the
     // file is in use, never that it holds no table.
     void aLockIsToldAsInUse_data()
@@ -551,15 +575,100 @@ private slots:
     {
         QFETCH(QByteArray, hold);
         QVERIFY(execSql(db(), "INSERT INTO Sensyu (Touban, Namae) VALUES (1234, 'x')"));
+        QVERIFY(root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), handMade("full_venue.txt")));
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open_v2(db().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
         QCOMPARE(sqlite3_exec(other, hold.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        QStringList events;
-        QCOMPARE(runImport(handMade("full_venue.txt"), "01", &events), ImportResult::Imported);
-        QCOMPARE(events, kNormalRun + QStringList{"unchanged: ほかのプログラムが使っています"});
+        const int waits = rs.lockWaits();
+        WindowLog log;
+        QString marker;
+        QCOMPARE(importRaceCard(rs, cardPath(), "01", marker, &log), ImportResult::Imported);
+        QCOMPARE(log.events, kNormalRun + QStringList{"unchanged: ほかのプログラムが使っています"});
+        rs.reread();                         // as the screen does before it tells the refusal
+        QCOMPARE(rs.lockWaits() - waits, 1); // one wait for the lock, not one for each step
         QCOMPARE(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(other);
         QCOMPARE(touban(), QStringList{"1234"});
+    }
+
+    // The data root takes no new file (immutable: even root cannot make the journal there), or
+    // Ban.mdb itself cannot be written: the import and the sort change nothing and tell which.
+    void aFileOrFolderThatCannotBeWrittenIsToldAsSuch_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("the folder immutable") << true << QStringLiteral("ファイルのあるフォルダに書き込めません");
+        QTest::newRow("the file immutable") << false << QStringLiteral("書き込む権限がありません");
+    }
+    void aFileOrFolderThatCannotBeWrittenIsToldAsSuch()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QString, why);
+        QVERIFY(execSql(db(), "INSERT INTO Sensyu (Touban, Namae) VALUES (1234, 'x'), (1111, 'y')"));
+        QVERIFY(root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), handMade("full_venue.txt")));
+        const QStringList before = queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id");
+        const QString locked = folder ? root->path() : db();
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) != 0)
+            QSKIP("chattr +i is not allowed here");
+        auto unlock = qScopeGuard([&] { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked}); });
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        WindowLog log;
+        QString marker;
+        QCOMPARE(importRaceCard(rs, cardPath(), "01", marker, &log), ImportResult::Imported);
+        QCOMPARE(log.events, kNormalRun + QStringList{"unchanged: " + why});
+        QVERIFY(!sortRacers(rs));
+        QCOMPARE(reasonText(tableFailureReason(rs)), why);
+        unlock.dismiss();
+        QCOMPARE(QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked}), 0);
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
+        QVERIFY(!QFileInfo::exists(db() + "-journal"));
+    }
+
+    // Another program begins a read while the import runs and still holds it when the import
+    // commits: the commit fails, the table is as before (also to a third program, while the
+    // reader still holds it), the rows held are the file's, and the next import goes through.
+    void aCommitHeldBackByAReaderLeavesTheTable()
+    {
+        QVERIFY(execSql(db(), "INSERT INTO Sensyu (Touban, Namae) VALUES (1234, 'x'), (1111, 'y')"));
+        const QStringList before = queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id");
+        struct ReaderAtTheSort : WindowLog {
+            QString path;
+            bool hold = true;
+            sqlite3* reader = nullptr;
+            void sortStarted() override
+            {
+                WindowLog::sortStarted();
+                if (!hold)
+                    return;
+                sqlite3_open_v2(path.toUtf8().constData(), &reader, SQLITE_OPEN_READWRITE, nullptr);
+                sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM Sensyu;", nullptr, nullptr, nullptr);
+            }
+        } log;
+        log.path = db();
+        auto closeReader = qScopeGuard([&] { sqlite3_close(log.reader); });
+        QVERIFY(root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), handMade("full_venue.txt")));
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QString marker;
+        QCOMPARE(importRaceCard(rs, cardPath(), "01", marker, &log), ImportResult::Imported);
+        QCOMPARE(log.events, kNormalRun + QStringList{"unchanged: ほかのプログラムが使っています"});
+        QVERIFY(log.reader);
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
+        QCOMPARE(sqlite3_exec(log.reader, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
+        QCOMPARE(rs.rowCount(), 2);
+        compareWithTheFile(rs);
+
+        log.events.clear();
+        sqlite3_close(log.reader);
+        log.reader = nullptr;
+        log.hold = false;
+        QCOMPARE(importRaceCard(rs, cardPath(), "01", marker, &log), ImportResult::Imported);
+        QCOMPARE(log.events, kNormalRun);
+        QCOMPARE(touban().size(), 40);
     }
 
     // A Sensyu without the shape the import relies on is refused before anything is changed, with
@@ -601,6 +710,34 @@ private slots:
             QCOMPARE(t.size(), 40);
             QVERIFY(isAscending(t));
         }
+    }
+
+    // A table on which the import's own INSERT cannot store a row (no rowid, an Id beside the
+    // rowid, a view, a field the import leaves empty made NOT NULL, a uniqueness two racers
+    // break) is refused before it is emptied: its 45 racers stay, and its shape is the reason.
+    void aTableThatCannotTakeANewRowKeepsItsRacers_data()
+    {
+        QTest::addColumn<QString>("script");
+        for (const auto& [name, script] : sensyu_shapes::refused())
+            QTest::newRow(name) << script;
+    }
+    void aTableThatCannotTakeANewRowKeepsItsRacers()
+    {
+        QFETCH(QString, script);
+        QVERIFY(execSql(db(), script));
+        const QStringList before = queryRows(db(), "SELECT * FROM Sensyu ORDER BY Touban");
+        QCOMPARE(before.size(), 45);
+        QVERIFY(root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), handMade("full_venue.txt")));
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        WindowLog log;
+        QString marker;
+        QCOMPARE(importRaceCard(rs, cardPath(), "01", marker, &log), ImportResult::Imported);
+        QCOMPARE(log.events, kNormalRun + QStringList{"unchanged: [Sensyu]の表の形が違います"});
+        QCOMPARE(tableFailureReason(rs), FailureReason::WrongShape);
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Touban"), before);
+        QVERIFY(rs.reread());
+        QCOMPARE(rs.rowCount(), 45);
     }
 
     // The shape is looked at again once another program has changed the schema since the last import.

@@ -1,7 +1,8 @@
+#include "common/leading_number.h"
 #include "db/record_set.h"
 #include "racers/racer_table.h"
 #include "racers/sort.h"
-#include "common/leading_number.h"
+#include "support/sensyu_shapes.h"
 #include "support/test_support.h"
 
 #include <QRandomGenerator>
@@ -41,10 +42,14 @@ class SortTest : public QObject {
     void insert(const QList<int>& numbers)
     {
         for (int t : numbers)
-            QVERIFY(execSql(db(), QStringLiteral("INSERT INTO Sensyu (Touban, Namae, Gen) VALUES (%1, 'n%1', %1.5)").arg(t)));
+            QVERIFY(execSql(db(),
+                            QStringLiteral("INSERT INTO Sensyu (Touban, Namae, Gen) VALUES (%1, 'n%1', %1.5)").arg(t)));
     }
 
 private slots:
+    // The locks below are waited out in vain: a short wait, through the program's own setting.
+    void initTestCase() { RecordSet::setBusyTimeout(100); }
+    void cleanupTestCase() { RecordSet::setBusyTimeout(RecordSet::kDefaultBusyTimeoutMs); }
     void init()
     {
         root = std::make_unique<TempRoot>();
@@ -86,9 +91,10 @@ private slots:
     // Every value passes through its displayed text: empty comes back 0, rates and names as shown.
     void valuesPassThroughTheirDisplayedTexts()
     {
-        QVERIFY(execSql(db(), "INSERT INTO Sensyu (Touban, Namae, WT, Gen, GenP, Kin, KinP, Touti, ToutiP, Motor, Boat) "
-                              "VALUES (4402, '後藤　浩', 55, 6.54, 38.79, NULL, NULL, 10, 45.83, 100, 0.5), "
-                              "(3001, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
+        QVERIFY(execSql(db(),
+                        "INSERT INTO Sensyu (Touban, Namae, WT, Gen, GenP, Kin, KinP, Touti, ToutiP, Motor, Boat) "
+                        "VALUES (4402, '後藤　浩', 55, 6.54, 38.79, NULL, NULL, 10, 45.83, 100, 0.5), "
+                        "(3001, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
         RecordSet rs;
         QVERIFY(rs.open(db()));
         QVERIFY(sortRacers(rs));
@@ -139,8 +145,9 @@ private slots:
         QVERIFY(rs.open(db()));
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open_v2(db().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM Sensyu WHERE Touban = 3333;", nullptr, nullptr, nullptr),
-                 SQLITE_OK);
+        QCOMPARE(
+            sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM Sensyu WHERE Touban = 3333;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
         QElapsedTimer timer;
         timer.start();
         QVERIFY(!sortRacers(rs));
@@ -150,7 +157,8 @@ private slots:
         QCOMPARE(touban(), (QStringList{"3333", "1111"}));
     }
 
-    // Another program's lock of any kind: nothing changes, and the reason is that the file is in use.
+    // Another program's lock of any kind: nothing changes, the reason is that the file is in use,
+    // and the lock is waited for once.
     void aLockIsToldAsInUse_data()
     {
         QTest::addColumn<QByteArray>("hold");
@@ -169,8 +177,11 @@ private slots:
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open_v2(db().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
         QCOMPARE(sqlite3_exec(other, hold.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        const int waits = rs.lockWaits();
         QVERIFY(!sortRacers(rs));
         QCOMPARE(tableFailureReason(rs), FailureReason::InUse);
+        rs.reread();                         // as the screen does before it tells the refusal
+        QCOMPARE(rs.lockWaits() - waits, 1); // one wait for the lock, not one for each step
         QCOMPARE(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(other);
         QCOMPARE(touban(), (QStringList{"3333", "1111"}));
@@ -221,6 +232,28 @@ private slots:
         QVERIFY(!sortRacers(rs));
         QCOMPARE(tableFailureReason(rs), FailureReason::WrongShape);
         QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY rowid"), before);
+    }
+
+    // A table on which the sort's own INSERT cannot store a row is refused before it is emptied:
+    // its 45 racers stay as they were, and its shape is the reason.
+    void aTableThatCannotTakeANewRowKeepsItsRacers_data()
+    {
+        QTest::addColumn<QString>("script");
+        for (const auto& [name, script] : sensyu_shapes::refused())
+            QTest::newRow(name) << script;
+    }
+    void aTableThatCannotTakeANewRowKeepsItsRacers()
+    {
+        QFETCH(QString, script);
+        QVERIFY(execSql(db(), script));
+        const QStringList before = queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id");
+        QCOMPARE(before.size(), 45);
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(!sortRacers(rs));
+        QCOMPARE(tableFailureReason(rs), FailureReason::WrongShape);
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
+        QCOMPARE(rs.rowCount(), 45);
     }
 
     // The sort writes back each number as the leading number of its displayed text; the shortcut
