@@ -125,7 +125,7 @@ constexpr char16_t kParenClosers[] = u")）";
 constexpr char16_t kNoLineStart[] =
     u")]}）］｝」』】〕〉》、。，．・：；？！,.:;?!%％ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ";
 // After these a line may end.
-constexpr char16_t kBreakAfter[] = u"。、・，！？";
+constexpr char16_t kBreakAfter[] = u"。、・，！？：；";
 
 bool isOneOf(QChar c, const char16_t* set)
 {
