@@ -26,8 +26,9 @@ FailureReason rereadKeepingRows(RecordSet& recordSet)
 {
     if (recordSet.isPending())
         return recordSet.rowsRead() ? FailureReason::None : tableFailureReason(recordSet);
-    if (recordSet.isOpen() && recordSet.rowCount() > 0) {
-        // Asked of the schema first, so that a file that cannot be read leaves the rows held.
+    if (recordSet.isOpen() && recordSet.rowCount() > 0 && !recordSet.rowsMatchTheFile()) {
+        // Asked of the schema first, so that a file that cannot be read leaves the rows held, and
+        // a lock costs one wait, not two.
         const FailureReason fault = recordSet.tableFault();
         if (fault != FailureReason::None)
             return fault;

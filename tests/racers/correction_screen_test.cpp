@@ -1,5 +1,5 @@
 #include "racer_list_fixture.h"
-#include "support/held_file.h"
+#include "support/held_database.h"
 #include "support/insert_text.h"
 #include "support/notice_room.h"
 
@@ -503,7 +503,7 @@ private slots:
         settle();
         const QString unread = QStringLiteral("[Ban.mdb]を読めないため、%1（%2）：ほかのプログラムが使っています。"
                                               "そのプログラムを閉じてから、もう一度[ENTER]を押してください");
-        HeldFile other(db(), "BEGIN EXCLUSIVE");
+        HeldDatabase other(db(), "BEGIN EXCLUSIVE");
         QVERIFY(other.held());
         openForm();
         QCOMPARE(notice(), unread.arg(QStringLiteral("選手を表示できません"), QDir::toNativeSeparators(db())));
@@ -544,7 +544,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(form));
         };
         {
-            HeldFile other(db(), "BEGIN EXCLUSIVE");
+            HeldDatabase other(db(), "BEGIN EXCLUSIVE");
             QVERIFY(other.held());
             comeBack();
             QCOMPARE(notice(), QStringLiteral("[Ban.mdb]を読めないため、読み直せませんでした。前に読んだ選手を表示して"
@@ -573,7 +573,7 @@ private slots:
         QFETCH(bool, held);
         app->close("Form8");
         settle();
-        std::optional<HeldFile> other;
+        std::optional<HeldDatabase> other;
         if (held)
             QVERIFY(other.emplace(db(), "BEGIN EXCLUSIVE").held());
         openForm();

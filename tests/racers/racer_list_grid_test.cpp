@@ -1,7 +1,7 @@
 #include "racer_list_fixture.h"
 
 #include "db/editable_record_set_model.h"
-#include "support/held_file.h"
+#include "support/held_database.h"
 #include "support/notice_room.h"
 
 #include <QAbstractItemModelTester>
@@ -431,7 +431,7 @@ private slots:
         app->close("DispList");
         settle();
         {
-            HeldFile other(db(), "BEGIN EXCLUSIVE");
+            HeldDatabase other(db(), "BEGIN EXCLUSIVE");
             QVERIFY(other.held());
             openList();
             QVERIFY(notice()->isVisible());
@@ -462,7 +462,7 @@ private slots:
     {
         grid->setCurrentIndex(model()->index(1, 0));
         {
-            HeldFile other(db(), "BEGIN EXCLUSIVE");
+            HeldDatabase other(db(), "BEGIN EXCLUSIVE");
             QVERIFY(other.held());
             comeBackInFront();
             QCOMPARE(notice()->text(), QStringLiteral("[Ban.mdb]を読めないため、読み直せませんでした。前に読んだ選手を"

@@ -1,5 +1,5 @@
 #include "racers/screens/register_racers.h"
-#include "support/held_file.h"
+#include "support/held_database.h"
 #include "support/notice_room.h"
 #include "transfer/screens/text_grid.h"
 #include "transfer_fixture.h"
@@ -556,7 +556,7 @@ private slots:
         TransferRun run;
         run.app.state.rateFormat = 1;
         QVERIFY(addRacer(run.database(), 4001, "38.5"));
-        std::optional<HeldFile> other;
+        std::optional<HeldDatabase> other;
         if (held == QStringLiteral("exclusive lock"))
             QVERIFY(other.emplace(run.database(), "BEGIN EXCLUSIVE").held());
         else

@@ -1,9 +1,6 @@
 #include "racers/screens/data_control.h"
 
-#include "common/paths.h"
 #include "common/screens/widgets.h"
-#include "db/record_set.h"
-#include "racers/racer_table.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,25 +50,3 @@ DataControl::DataControl(QWidget* parent, const QString& name, const QString& ca
 }
 
 QString DataControl::caption() const { return m_caption->text(); }
-
-FailureReason rereadHoldingRows(RecordSet& recordSet)
-{
-    if (recordSet.isPending())
-        return FailureReason::None;
-    // Rows worth keeping are first read on a connection of their own: a read that fails there
-    // leaves this record set untouched, and a lock costs one wait, not two.
-    if (recordSet.isOpen() && recordSet.rowsRead() && recordSet.rowCount() > 0 && !recordSet.rowsMatchTheFile()) {
-        RecordSet probe;
-        probe.open(recordSet.databasePath());
-        if (!probe.rowsRead())
-            return tableFailureReason(probe);
-    }
-    const bool read = recordSet.isOpen() ? rereadKeepingRow(recordSet) : recordSet.reread();
-    return read || recordSet.rowsRead() ? FailureReason::None : tableFailureReason(recordSet);
-}
-
-QString tableNotReadText(const RecordSet& recordSet, FailureReason reason, const QString& what)
-{
-    return QStringLiteral("[Ban.mdb]を読めないため、%1（%2）：%3")
-        .arg(what, Paths::shown(recordSet.databasePath()), reasonText(reason));
-}

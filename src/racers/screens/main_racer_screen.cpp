@@ -13,6 +13,7 @@
 #include "racers/screens/data_control.h"
 #include "racers/screens/import_windows.h"
 #include "racers/sort.h"
+#include "racers/table_read.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -529,7 +530,7 @@ void MainRacerScreen::refreshFromTable()
         // rows read last stay shown.
         if (m_recordSet->position() >= 0 && m_recordSet->rowsMatchTheFile())
             return;
-        const FailureReason notRead = rereadHoldingRows(*m_recordSet);
+        const FailureReason notRead = rereadKeepingRows(*m_recordSet);
         if (notRead != FailureReason::None)
             tellNotRead(notRead);
         return;
@@ -573,8 +574,8 @@ void MainRacerScreen::refreshFromTable()
 void MainRacerScreen::tellNotRead(FailureReason reason)
 {
     const bool shown = m_recordSet->rowCount() > 0;
-    const QString text = shown ? tableNotReadText(*m_recordSet, reason, kNotReread) + kShownAsRead
-                               : tableNotReadText(*m_recordSet, reason, kNoneShown);
+    const QString text = shown ? tableNotReadText(*m_recordSet, kNotReread, reason) + kShownAsRead
+                               : tableNotReadText(*m_recordSet, kNoneShown, reason);
     // Told once: a read that fails again for the same reason leaves the notice as it is.
     if (m_said == Said::NotRead && m_notice->text() == text)
         return;

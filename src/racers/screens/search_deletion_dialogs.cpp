@@ -10,6 +10,7 @@
 #include "racers/racer_table.h"
 #include "racers/screens/data_control.h"
 #include "racers/screens/import_windows.h"
+#include "racers/table_read.h"
 
 namespace {
 constexpr int kSpace = 32;
@@ -91,10 +92,10 @@ void SearchDialog::seekRacer(RecordSet* main)
         main->cancelUpdate();
     // A file that cannot be read is told as such, never as a racer not found; MAIN keeps the
     // rows it read last.
-    const FailureReason notRead = rereadHoldingRows(*main);
+    const FailureReason notRead = rereadKeepingRows(*main);
     if (notRead != FailureReason::None) {
         main->moveFirst();
-        app().platform().messageBox(kTitle, tableNotReadText(*main, notRead, kNotSearched));
+        app().platform().messageBox(kTitle, tableNotReadText(*main, kNotSearched, notRead));
         return;
     }
     main->moveFirst();
@@ -192,7 +193,7 @@ void DeletionDialog::confirm()
 void DeletionDialog::tellNotDeleted(RecordSet& main, const QString& message, FailureReason reason)
 {
     if (reason != FailureReason::InUse)
-        rereadHoldingRows(main);
+        rereadKeepingRows(main);
     if (m_kind == Kind::All)
         main.moveLast();
     if (auto* notice = qobject_cast<Notice*>(app().open(forms::kTableUnchangedNotice)))
