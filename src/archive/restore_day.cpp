@@ -93,6 +93,9 @@ RestoreOutcome prepareDay(const Paths& paths, const QString& source, const RootF
         break;
     case FailureReason::DiskFull:
     case FailureReason::NoPermission:
+    case FailureReason::FolderNotWritable:
+    case FailureReason::DeviceError:
+    case FailureReason::OutOfMemory:
     case FailureReason::Other:
         // The copy into the data root could not be written.
         return failed(reason, RestoreOutcome::CopyFailed, unsound);

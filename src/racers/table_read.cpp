@@ -26,7 +26,7 @@ FailureReason rereadKeepingRows(RecordSet& recordSet)
 {
     if (recordSet.isPending())
         return recordSet.rowsRead() ? FailureReason::None : tableFailureReason(recordSet);
-    if (recordSet.isOpen() && recordSet.rowCount() > 0 && !recordSet.rowsMatchTheFile()) {
+    if (recordSet.isOpen() && recordSet.rowsRead() && recordSet.rowCount() > 0 && !recordSet.rowsMatchTheFile()) {
         // Asked of the schema first, so that a file that cannot be read leaves the rows held, and
         // a lock costs one wait, not two.
         const FailureReason fault = recordSet.tableFault();

@@ -17,7 +17,7 @@ QString tableNotReadText(const RecordSet& recordSet, const QString& what);
 // the program that holds the file (or mending the file, for any other reason).
 QString tryAgainText(FailureReason reason, const QString& step);
 
-// Reads the table again, keeping the current racer current. While rows are held and the file
+// Reads the table again, keeping the current racer current. While rows read whole are held and the file
 // cannot be read now (another program holds it, its table is gone), the rows last read stay as
 // they are. A row being typed into is never dropped: then nothing is read. None when the rows
 // held are the table as read now or were kept for a row being typed; otherwise why the file

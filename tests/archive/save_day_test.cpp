@@ -265,7 +265,7 @@ private slots:
         // As the swap leaves it after the mark and Ban.mdb: the old ones aside, the new ones in,
         // under the record that proves both.
         WorkRecord record{{"folder", root.file(day)}, {"made", "0"}};
-        for (const QString& name : {"Hozon.sum", "Ban.mdb", "Ban10.csv", "Nouriyoku.Text"})
+        for (const QString name : {"Hozon.sum", "Ban.mdb", "Ban10.csv", "Nouriyoku.Text"})
             record.insert(name, "1");
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
             record.insert(it.key() + "-replaced", fileProof(it.value()));

@@ -5,6 +5,7 @@
 
 #include "common/paths.h"
 #include "support/held_database.h"
+#include "support/real_cards.h"
 
 #include <QToolButton>
 #include <QtTest>
@@ -133,6 +134,40 @@ private slots:
         QCOMPARE(boxOf(main, "txtNamae")->text(), QStringLiteral("n1045"));
         other.release();
         QCOMPARE(stored(), 45);
+    }
+
+    // The import or the sort refused while another program holds the file: Form32 tells it, and
+    // MAIN keeps showing the rows it read, the last one current, rather than empty boxes.
+    void refusedImportOrSortKeepsTheRowsShown_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<QByteArray>("hold");
+        QTest::addColumn<QString>("told");
+        const QString held = QStringLiteral("[Ban.mdb]：ほかのプログラムが使っています");
+        for (const char* hold : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+            QTest::newRow(qPrintable(QStringLiteral("import, %1").arg(hold)))
+                << QByteArray("Command1") << QByteArray(hold) << held;
+            QTest::newRow(qPrintable(QStringLiteral("sort, %1").arg(hold)))
+                << QByteArray("Command3") << QByteArray(hold) << held;
+        }
+    }
+    void refusedImportOrSortKeepsTheRowsShown()
+    {
+        QFETCH(QByteArray, button);
+        QFETCH(QByteArray, hold);
+        QFETCH(QString, told);
+        QVERIFY(rig->root.write("ZiZeziZedo/Ban.txt", readFileBytes(handMadeCardPath("full_venue.txt"))));
+        openOn({3333, 1111, 2222});
+        HeldDatabase other(rig->db(), hold.constData());
+        QVERIFY(other.held());
+        click(control<QWidget>(main, QLatin1String(button)));
+        QTRY_VERIFY(tableUnchangedText().endsWith(told));
+        QCOMPARE(rows().rowCount(), 3);
+        QCOMPARE(shown(), QStringLiteral("2222"));
+        QCOMPARE(boxOf(main, "txtNamae")->text(), QStringLiteral("n2222"));
+        other.release();
+        QCOMPARE(queryRows(rig->db(), "SELECT Touban FROM Sensyu ORDER BY Id"),
+                 QStringList({"3333", "1111", "2222"}));
     }
 
     // The deletion of the shown racer refused: Form32 tells it with a beep, the dialog hides, and

@@ -6,6 +6,7 @@
 #include "common/screens/widgets.h"
 #include "common/venue_table.h"
 #include "db/record_set.h"
+#include "racers/table_read.h"
 
 #include <QPushButton>
 
@@ -86,7 +87,9 @@ QString tableUnchangedMessage(TableStep step, FailureReason reason)
 
 void tellTableUnchanged(App& app, RecordSet& recordSet, TableStep step, FailureReason reason)
 {
-    recordSet.reread();
+    // The rows last read stay shown when the file cannot be read now: a refusal is never shown
+    // as an empty table.
+    rereadKeepingRows(recordSet);
     recordSet.moveLast();
     if (auto* notice = qobject_cast<Notice*>(app.open(forms::kTableUnchangedNotice)))
         notice->setMessage(tableUnchangedMessage(step, reason));
