@@ -4,7 +4,7 @@
 //
 // Run by hand: build/bench/day_road_bench [roads]
 
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "app/all_screens.h"
 #include "common/screens/screen.h"
 #include "support/test_support.h"

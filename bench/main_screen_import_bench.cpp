@@ -5,7 +5,7 @@
 #include "app/all_screens.h"
 #include "bench_support.h"
 #include "common/paths.h"
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/platform.h"
 #include "common/screens/screen.h"
 #include "common/state.h"

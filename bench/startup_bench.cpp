@@ -5,7 +5,7 @@
 // ratio is the one that counts: target at most 1.3.
 #include "app/all_screens.h"
 #include "bench_support.h"
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/platform.h"
 #include "common/screens/screen.h"
 

@@ -9,7 +9,7 @@
 #include "archive/restore_day.h"
 #include "archive/save_day.h"
 #include "archive_support.h"
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "navigation/first_run.h"
 #include "support/test_support.h"
 

@@ -1,7 +1,7 @@
 #include "archive/day_mark.h"
 #include "archive/screens/register_archive.h"
 #include "archive_support.h"
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/csv_builder.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"

@@ -1,4 +1,4 @@
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "support/test_support.h"

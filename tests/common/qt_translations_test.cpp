@@ -3,7 +3,7 @@
 
 #include "app/all_screens.h"
 #include "app/qt_translations.h"
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/screen.h"
 #include "support/test_support.h"
 

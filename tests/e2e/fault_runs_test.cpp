@@ -4,7 +4,7 @@
 
 #include "app/all_screens.h"
 #include "archive/day_names.h"
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/screen.h"
 #include "support/real_cards.h"
 #include "support/test_support.h"

@@ -3,7 +3,7 @@
 // from MAIN. (Under a real X server the pixels themselves are checked by progress_windows_xvfb.)
 
 #include "app/all_screens.h"
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/screen.h"
 #include "support/test_support.h"
 

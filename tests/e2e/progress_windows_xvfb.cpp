@@ -3,7 +3,7 @@
 // painted, its blue ground and its red caption, not MAIN's buttons through it.
 
 #include "app/all_screens.h"
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "support/test_support.h"

@@ -5,7 +5,7 @@
 
 #include "app/all_screens.h"
 #include "common/cp932.h"
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "support/real_cards.h"

@@ -4,7 +4,7 @@
 // its new self afterwards, and every failure must be told.
 
 #include "app/all_screens.h"
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/screen.h"
 #include "db/record_set.h"
 #include "support/test_support.h"

@@ -3,7 +3,7 @@
 // where a screen that leads on is left, the program goes on.
 
 #include "app/all_screens.h"
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "support/test_support.h"

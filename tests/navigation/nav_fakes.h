@@ -2,7 +2,7 @@
 
 // Stand-ins for the screens of other subsystems that the navigation leads to.
 
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "common/venue_table.h"

@@ -1,6 +1,6 @@
 // The first road of the program, from the start to the main racer screen, and every way out.
 
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "nav_fakes.h"
 #include "navigation/screens/register_navigation.h"
 #include "support/test_support.h"

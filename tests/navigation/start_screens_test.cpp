@@ -1,4 +1,4 @@
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/widgets.h"
 #include "nav_fakes.h"
 #include "navigation/first_run.h"

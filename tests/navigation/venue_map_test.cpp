@@ -1,4 +1,4 @@
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/widgets.h"
 #include "common/venue_table.h"
 #include "nav_fakes.h"

@@ -4,7 +4,7 @@
 // screens of the other subsystems that MAIN opens are stood in for by plain screens whose set-up
 // the test can watch.
 
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "db/record_set.h"

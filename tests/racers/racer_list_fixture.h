@@ -6,7 +6,7 @@
 
 #include "common/cp932.h"
 #include "common/leading_number.h"
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "db/record_set.h"

@@ -3,7 +3,7 @@
 // Shared helpers for the tests: a platform whose seams the test can see and answer, a data root
 // in a temporary folder, and ways to find and drive controls by their object names.
 
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/platform.h"
 
 #include <QApplication>

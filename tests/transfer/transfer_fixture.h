@@ -3,7 +3,7 @@
 // Helpers for the transfer tests: the bytes of an ability record, racers put into Sensyu, and a
 // run of the program with the transfer's screens and small stand-ins for the screens around them.
 
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "support/test_support.h"

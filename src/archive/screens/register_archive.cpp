@@ -3,7 +3,7 @@
 #include "archive/screens/restore_notice.h"
 #include "archive/screens/restore_screen.h"
 #include "archive/screens/save_screen.h"
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/form_names.h"
 
 void registerArchiveScreens(App& app)

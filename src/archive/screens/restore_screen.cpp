@@ -3,7 +3,7 @@
 #include "archive/restore_day.h"
 #include "archive/screens/restore_notice.h"
 #include "common/paths.h"
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/form_names.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"

@@ -2,7 +2,7 @@
 
 #include "archive/day_names.h"
 #include "archive/save_day.h"
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/csv_builder.h"
 #include "common/screens/form_names.h"
 #include "common/screens/platform.h"

@@ -1,6 +1,6 @@
 #include "common/screens/notice.h"
 
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"
 

@@ -1,6 +1,6 @@
 #include "common/screens/screen.h"
 
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/widgets.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "navigation/screens/register_navigation.h"
 
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/form_names.h"
 #include "navigation/screens/start_screens.h"
 #include "navigation/screens/usage_text_screen.h"

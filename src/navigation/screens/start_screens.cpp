@@ -1,6 +1,6 @@
 #include "navigation/screens/start_screens.h"
 
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/form_names.h"
 #include "common/screens/widgets.h"
 #include "navigation/first_run.h"

@@ -1,6 +1,6 @@
 #include "navigation/screens/usage_text_screen.h"
 
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/form_names.h"
 #include "common/screens/widgets.h"
 #include "navigation/usage_text.h"

@@ -1,6 +1,6 @@
 #include "racers/screens/correction_screen.h"
 
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/form_names.h"
 #include "common/screens/widgets.h"
 #include "racers/racer_table.h"

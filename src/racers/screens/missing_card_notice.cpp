@@ -1,6 +1,6 @@
 #include "racers/screens/missing_card_notice.h"
 
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/form_names.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"

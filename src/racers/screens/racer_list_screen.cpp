@@ -1,6 +1,6 @@
 #include "racers/screens/racer_list_screen.h"
 
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/form_names.h"
 #include "common/screens/widgets.h"
 #include "db/editable_record_set_model.h"

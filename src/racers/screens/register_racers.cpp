@@ -1,6 +1,6 @@
 #include "racers/screens/register_racers.h"
 
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/form_names.h"
 #include "common/screens/notice.h"
 #include "racers/screens/import_windows.h"

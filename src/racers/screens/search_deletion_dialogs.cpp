@@ -1,7 +1,7 @@
 #include "racers/screens/search_deletion_dialogs.h"
 
 #include "common/leading_number.h"
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/form_names.h"
 #include "common/screens/notice.h"
 #include "common/screens/platform.h"

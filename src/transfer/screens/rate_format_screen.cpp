@@ -1,6 +1,6 @@
 #include "transfer/screens/rate_format_screen.h"
 
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/form_names.h"
 #include "common/screens/widgets.h"
 

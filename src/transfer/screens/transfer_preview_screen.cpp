@@ -1,6 +1,6 @@
 #include "transfer/screens/transfer_preview_screen.h"
 
-#include "common/screens/app.h"
+#include "app/app.h"
 #include "common/screens/form_names.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"

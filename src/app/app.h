@@ -10,7 +10,7 @@
 #include <functional>
 
 class Platform;
-#include "db/record_set.h"
+class RecordSet;
 class Screen;
 class QWidget;
 
@@ -69,8 +69,8 @@ public:
     bool hasEnded() const { return m_ended; }
 
     // The main racer screen's record set, which the import, the sort and the dialogs work through.
-    RecordSet* mainRecordSet() const { return m_mainRecordSet; }
-    void setMainRecordSet(RecordSet* recordSet) { m_mainRecordSet = recordSet; }
+    RecordSet* mainRecordSet() const;
+    void setMainRecordSet(RecordSet* recordSet);
 
 signals:
     void screenClosed(const QString& formName);
@@ -84,6 +84,6 @@ private:
     QStringList m_order; // form names, the one shown last at the end
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<Screen>> m_screens;
-    QPointer<RecordSet> m_mainRecordSet;
+    QPointer<QObject> m_mainRecordSet; // a RecordSet
     bool m_ended = false;
 };

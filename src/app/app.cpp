@@ -1,4 +1,4 @@
-#include "common/screens/app.h"
+#include "app/app.h"
 
 #include "common/screens/platform.h"
 #include "common/screens/screen.h"
@@ -151,6 +151,16 @@ void App::close(const QString& formName)
     s->hide();
     s->deleteLater();
     emit screenClosed(formName);
+}
+
+RecordSet* App::mainRecordSet() const
+{
+    return static_cast<RecordSet*>(m_mainRecordSet.data());
+}
+
+void App::setMainRecordSet(RecordSet* recordSet)
+{
+    m_mainRecordSet = recordSet;
 }
 
 bool App::storeTyped(const QString& formName)
