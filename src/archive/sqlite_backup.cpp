@@ -1,6 +1,7 @@
 #include "archive/sqlite_backup.h"
 
 #include "common/file_ops.h"
+#include "db/record_set.h"
 #include "db/table_shape.h"
 
 #include <QElapsedTimer>
@@ -16,7 +17,7 @@ SqliteConnection::SqliteConnection(const QString& path, int flags)
 {
     m_openResult = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (m_db)
-        sqlite3_busy_timeout(m_db, kBackupWaitMs);
+        sqlite3_busy_timeout(m_db, RecordSet::busyTimeout());
     // Taken at the open: a later step on a connection that did not open says nothing of why.
     if (m_openResult != SQLITE_OK)
         m_openReason = reason(sqlite3_extended_errcode(m_db));
@@ -72,7 +73,7 @@ FailureReason backupPages(const SqliteConnection& from, const SqliteConnection& 
     // Each step waits for a lock through the connections' busy timeout; a lock that another
     // connection of this process holds is not waited for there, so the loop waits too.
     while ((rc = sqlite3_backup_step(backup, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-        if (waited.elapsed() >= kBackupWaitMs)
+        if (waited.elapsed() >= RecordSet::busyTimeout())
             break;
         sqlite3_sleep(50);
     }

@@ -10,8 +10,8 @@
 struct sqlite3;
 
 // One SQLite connection for a copy, closed with the object. A path of ":memory:" is a database in
-// memory. Locks are waited for up to kBackupWaitMs.
-inline constexpr int kBackupWaitMs = 2000;
+// memory. Locks are waited for as long as every connection of the program waits
+// (RecordSet::busyTimeout()).
 class SqliteConnection {
 public:
     SqliteConnection(const QString& path, int flags);
@@ -35,7 +35,7 @@ private:
 
 // Copies every page of the database of from into that of to through SQLite's online backup,
 // under both files' locks: what another connection has not committed is never read, and the
-// target's other connections see the new pages. Waits at most kBackupWaitMs for a lock. None
+// target's other connections see the new pages. Waits at most RecordSet::busyTimeout() for a lock. None
 // when done.
 FailureReason backupPages(const SqliteConnection& from, const SqliteConnection& to);
 
