@@ -22,6 +22,14 @@ QString tryAgainText(FailureReason reason, const QString& step)
     return first + step;
 }
 
+QString tableUnreadText(const RecordSet& recordSet, FailureReason reason, const QString& step)
+{
+    if (recordSet.rowCount() > 0)
+        return tableNotReadText(recordSet, QStringLiteral("読み直せませんでした。前に読んだ選手を表示しています"), reason);
+    return tableNotReadText(recordSet, QStringLiteral("選手を表示できません"), reason) + QStringLiteral("。") +
+           tryAgainText(reason, step);
+}
+
 FailureReason rereadKeepingRows(RecordSet& recordSet)
 {
     if (recordSet.isPending())

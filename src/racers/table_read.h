@@ -17,6 +17,10 @@ QString tableNotReadText(const RecordSet& recordSet, const QString& what);
 // the program that holds the file (or mending the file, for any other reason).
 QString tryAgainText(FailureReason reason, const QString& step);
 
+// The notice of a screen whose read of the table failed: that the racers shown are the ones read
+// before, or, when none are held, that none can be shown and how to try again (step).
+QString tableUnreadText(const RecordSet& recordSet, FailureReason reason, const QString& step);
+
 // Reads the table again, keeping the current racer current. While rows read whole are held and the file
 // cannot be read now (another program holds it, its table is gone), the rows last read stay as
 // they are. A row being typed into is never dropped: then nothing is read. None when the rows

@@ -252,12 +252,7 @@ void CorrectionScreen::tellUnread(FailureReason reason)
             showNotice({});
         return;
     }
-    if (m_recordSet.rowCount() > 0)
-        showNotice(tableNotReadText(m_recordSet, QStringLiteral("読み直せませんでした。前に読んだ選手を表示しています"),
-                                    reason));
-    else
-        showNotice(tableNotReadText(m_recordSet, QStringLiteral("選手を表示できません"), reason) +
-                   QStringLiteral("。") + tryAgainText(reason, kReadAgain));
+    showNotice(tableUnreadText(m_recordSet, reason, kReadAgain));
     m_unreadTold = true;
 }
 

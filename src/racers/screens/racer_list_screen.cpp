@@ -149,12 +149,7 @@ void RacerListScreen::tellUnread(FailureReason reason)
             showNotice({});
         return;
     }
-    if (m_recordSet.rowCount() > 0)
-        showNotice(tableNotReadText(m_recordSet, QStringLiteral("読み直せませんでした。前に読んだ選手を表示しています"),
-                                    reason));
-    else
-        showNotice(tableNotReadText(m_recordSet, QStringLiteral("選手を表示できません"), reason) +
-                   QStringLiteral("。") + tryAgainText(reason, QStringLiteral("[閉じる]で閉じて開き直してください")));
+    showNotice(tableUnreadText(m_recordSet, reason, QStringLiteral("[閉じる]で閉じて開き直してください")));
     m_unreadTold = true;
 }
 
