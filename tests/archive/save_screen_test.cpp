@@ -6,6 +6,7 @@
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "racers/screens/register_racers.h"
+#include "support/notice_room.h"
 #include "support/test_support.h"
 
 #include <QPlainTextEdit>
@@ -38,6 +39,7 @@ public:
         QFile f(app().paths.csvFile());
         return f.open(QIODevice::WriteOnly) && f.write(kCsv) == kCsv.size();
     }
+    QString csvFailure() const override { return succeeds ? QString() : QStringLiteral("[Ban10.csv]：作れません"); }
 };
 
 struct Fixture {
@@ -349,9 +351,12 @@ private slots:
     {
         QTest::addColumn<bool>("overASavedDay");
         QTest::addColumn<bool>("realList");
-        QTest::newRow("the builder fails, a new day") << false << false;
-        QTest::newRow("the builder fails, over a saved day") << true << false;
-        QTest::newRow("a name the CSV cannot hold, over a saved day") << true << true;
+        QTest::addColumn<QString>("why");
+        const QString fake = QStringLiteral("[Ban10.csv]：作れません");
+        QTest::newRow("the builder fails, a new day") << false << false << fake;
+        QTest::newRow("the builder fails, over a saved day") << true << false << fake;
+        QTest::newRow("a name the CSV cannot hold, over a saved day")
+            << true << true << QStringLiteral("登番 4001 の名前に書けない文字があります");
     }
     void failedCsvLeavesTheDayAsItWas()
     {
@@ -383,7 +388,11 @@ private slots:
         settle();
         auto* failed = control<QLabel>(s, "lblHozon3");
         QVERIFY(failed->isVisible());
-        QCOMPARE(failed->text(), QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n") + kTryAgain);
+        QFETCH(QString, why);
+        QCOMPARE(failed->text(), QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n") + why + u'\n' + kTryAgain);
+        // The reason has the room to be read at the notice's own size.
+        const QString room = noticeRoomFault(qobject_cast<FitLabel*>(failed), 10.5);
+        QVERIFY2(room.isEmpty(), qPrintable(room));
         QVERIFY(!control<QLabel>(s, "lblHozon")->isVisible());
         QVERIFY(!control<QLabel>(s, "lblHozon2")->isVisible());
         QCOMPARE(folderFiles(day), before);

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -115,14 +116,19 @@ void unreadableTables()
     QTest::addColumn<QString>("held");
     QTest::addColumn<QString>("why");
     QTest::addColumn<QString>("saveText");
-    // The save stops when the CSV cannot be made, before the day folder is touched.
-    const QString stopped = QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n"
-                                           "ここをクリックすると、もう一度保存できます");
-    QTest::newRow("locked") << QStringLiteral("locked") << QStringLiteral("ほかのプログラムが使っています") << stopped;
-    QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("ファイルがありません") << stopped;
-    QTest::newRow("no Sensyu") << QStringLiteral("no Sensyu") << QStringLiteral("[Sensyu]の表がありません") << stopped;
-    QTest::newRow("not a database") << QStringLiteral("not a database") << QStringLiteral("データベースではありません")
-                                    << stopped;
+    // The save stops when the CSV cannot be made, before the day folder is touched, and tells why.
+    const auto stopped = [](const QString& why) {
+        return QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n[Ban.mdb]：%1\n"
+                              "ここをクリックすると、もう一度保存できます")
+            .arg(why);
+    };
+    for (const auto& [held, why] : {std::pair{"locked", "ほかのプログラムが使っています"},
+                                    std::pair{"missing", "ファイルがありません"},
+                                    std::pair{"no Sensyu", "[Sensyu]の表がありません"},
+                                    std::pair{"not a database", "データベースではありません"}}) {
+        const QString reason = QString::fromUtf8(why);
+        QTest::newRow(held) << QString::fromUtf8(held) << reason << stopped(reason);
+    }
 }
 
 } // namespace

@@ -127,12 +127,16 @@ void SaveScreen::saveDay()
     platform.beep();
 
     bool csvBuilt = true;
+    QString csvFailure;
     if (app.state.csvMade != 1) {
         csvBuilt = false;
         QPointer<Screen> list = app.open(forms::kRacerList);
         platform.letEventsRun();
-        if (auto* builder = dynamic_cast<CsvBuilder*>(list.data()))
+        if (auto* builder = dynamic_cast<CsvBuilder*>(list.data())) {
             csvBuilt = builder->buildCsvFile();
+            if (!csvBuilt)
+                csvFailure = builder->csvFailure();
+        }
         app.close(forms::kRacerList);
     }
     if (!self)
@@ -141,7 +145,10 @@ void SaveScreen::saveDay()
     app.state.dayName = m_name->text();
     // A day is saved whole or not at all: without its CSV the day folder is not touched.
     if (!csvBuilt) {
-        showFailure({QStringLiteral("[CSV]ファイルを作れません")});
+        QStringList reasons{QStringLiteral("[CSV]ファイルを作れません")};
+        if (!csvFailure.isEmpty())
+            reasons << csvFailure;
+        showFailure(reasons);
         return;
     }
     const SaveDayResult result =

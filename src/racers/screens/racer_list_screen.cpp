@@ -201,9 +201,12 @@ bool RacerListScreen::buildCsvFile()
 {
     // A cell being edited counts as what the grid shows; the row it is in is stored first.
     m_grid->commitOpenEditor();
+    m_csvFailure.clear();
     // A table that could not be read is not an empty one: the file keeps what it holds.
     if (!m_recordSet.rowsRead()) {
-        showNotice(tableNotReadText(m_recordSet, QStringLiteral("[Ban10.csv]を作れませんでした")));
+        const FailureReason reason = tableFailureReason(m_recordSet);
+        showNotice(tableNotReadText(m_recordSet, QStringLiteral("[Ban10.csv]を作れませんでした"), reason));
+        m_csvFailure = QStringLiteral("[Ban.mdb]：") + reasonText(reason);
         return false;
     }
     const int keep = m_grid->racerModel()->currentRow();
@@ -213,6 +216,7 @@ bool RacerListScreen::buildCsvFile()
         showRefusal(reason == FailureReason::None
                         ? kPendingRefused
                         : kPendingRefused + QStringLiteral("（") + fileRefusal(reason) + QStringLiteral("）"));
+        m_csvFailure = QStringLiteral("訂正中の行が保存できません");
         return false;
     }
     const EditableRecordSetModel* model = m_grid->racerModel();
@@ -237,8 +241,10 @@ bool RacerListScreen::buildCsvFile()
         return true;
     case WriteResult::Unencodable: {
         const int row = firstUnencodableCsvRow(rows);
+        const QString touban = row >= 0 ? trimCsvCell(rows[row].value(0)) : QString();
         showNotice(QStringLiteral("登番 %1 の名前に[Ban10.csv]に書けない文字があります。ファイルは作られていません")
-                       .arg(row >= 0 ? trimCsvCell(rows[row].value(0)) : QString()));
+                       .arg(touban));
+        m_csvFailure = QStringLiteral("登番 %1 の名前に書けない文字があります").arg(touban);
         return false;
     }
     case WriteResult::Failed:
@@ -246,6 +252,7 @@ bool RacerListScreen::buildCsvFile()
     }
     showNotice(
         QStringLiteral("[Ban10.csv]を書き込めませんでした（%1）：%2").arg(Paths::shown(path), reasonText(reason)));
+    m_csvFailure = QStringLiteral("[Ban10.csv]：") + reasonText(reason);
     return false;
 }
 

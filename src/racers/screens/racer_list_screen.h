@@ -20,6 +20,7 @@ public:
     // Builds the CSV text from the grid, shows it in Text1 and writes Ban10.csv. True when the
     // file was written; otherwise the screen says why. Leaves CsvMade alone.
     bool buildCsvFile() override;
+    QString csvFailure() const override { return m_csvFailure; }
 
     RecordSet& recordSet() { return m_recordSet; }
 
@@ -48,6 +49,7 @@ private:
     RacerGridView* m_grid;
     QPlainTextEdit* m_csvText;
     QLabel* m_notice;
+    QString m_csvFailure; // why the last build of Ban10.csv failed
     bool m_opened = false;
     bool m_refusalShown = false;
     bool m_unreadTold = false;
