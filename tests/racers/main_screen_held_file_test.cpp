@@ -103,6 +103,30 @@ private slots:
         QCOMPARE(shown(), QStringLiteral("3333"));
     }
 
+    // MAIN opened while another program holds the file waits for it once, not again when it is
+    // shown and activated, tells once why it shows no racer, and reads the table on its next return.
+    void openedUnderAnExclusiveLockWaitsOnce()
+    {
+        QVERIFY(rig->insert({1111, 2222}));
+        rig->app.open("Form11");
+        rig->app.hide("Form11");
+        auto other = std::make_unique<HeldDatabase>(rig->db(), "BEGIN EXCLUSIVE");
+        QVERIFY(other->held());
+        main = rig->openMain();
+        QVERIFY(main);
+        settle();
+        QCOMPARE(rows().lockWaits(), 1);
+        QCOMPARE(rows().rowCount(), 0);
+        QCOMPARE(notice()->text(), QStringLiteral("[Ban.mdb]を読めないため、選手を表示できません（%1）：ほかのプログラムが"
+                                                  "使っています")
+                                       .arg(Paths::shown(rig->db())));
+        QCOMPARE(rig->platform.beeps, 1);
+        other.reset();
+        backFromCorrection();
+        QTRY_COMPARE(rows().rowCount(), 2);
+        QVERIFY(!notice()->isVisible());
+    }
+
     // Delete-all refused: Form32 tells it, and MAIN keeps showing the rows, the last one current,
     // rather than empty boxes.
     void refusedDeleteAllKeepsTheRowsShown_data()

@@ -128,6 +128,7 @@ MainRacerScreen::MainRacerScreen(App& app) : Screen(app, forms::kMainRacer)
     placeWindow(0, 0, 12000, 8400);
     m_recordSet = new RecordSet(this);
     m_recordSet->open(app.paths.database());
+    m_justOpened = true;
     app.setMainRecordSet(m_recordSet);
     buildControls();
     bindBoxes();
@@ -489,6 +490,7 @@ void MainRacerScreen::changeEvent(QEvent* event)
     if (event->type() != QEvent::ActivationChange || !isActiveWindow())
         return;
     refreshFromTable();
+    m_justOpened = false;
     // The notice of a refused number stays in front of MAIN while its row is pending; brought
     // back with MAIN it takes the keyboard again, as when it opened.
     Screen* notice = hasRefusedRow() ? app().screen(forms::kToubanTakenNotice) : nullptr;
@@ -509,6 +511,7 @@ void MainRacerScreen::showEvent(QShowEvent* event)
 void MainRacerScreen::hideEvent(QHideEvent* event)
 {
     Screen::hideEvent(event);
+    m_justOpened = false;
     if (event->spontaneous() || app().hasEnded())
         return;
     // Hidden for the venue map, or closed: the notice of its row is not left over the map.
@@ -530,6 +533,13 @@ void MainRacerScreen::refreshFromTable()
         // rows read last stay shown.
         if (m_recordSet->position() >= 0 && m_recordSet->rowsMatchTheFile())
             return;
+        // Shown and activated right after the open read the table: the table is not read twice
+        // more, nor a lock waited for again.
+        if (m_justOpened) {
+            if (!m_recordSet->rowsRead())
+                tellNotRead(tableFailureReason(*m_recordSet));
+            return;
+        }
         const FailureReason notRead = rereadKeepingRows(*m_recordSet);
         if (notRead != FailureReason::None)
             tellNotRead(notRead);

@@ -118,4 +118,7 @@ private:
     // from the racer list).
     bool m_takenNoticeDue = false;
     bool m_refreshing = false;
+    // The rows, or the failure to read them, are as the open in the constructor just found them:
+    // until MAIN is first active or hidden, showing it reads nothing again.
+    bool m_justOpened = false;
 };
