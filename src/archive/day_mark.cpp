@@ -5,22 +5,14 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
-#ifdef _WIN32
-#include <cstdio>
-#else
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 const QByteArray kHeading = "Corvaline day 1";
@@ -66,62 +58,16 @@ bool entryExists(const QString& path)
 
 enum class MarkRead { Absent, Refused, Read };
 
-// Reads the mark when it is a regular file (not through a link) of at most kDayMarkMaxSize bytes.
-// Its size and kind are seen before it is opened, and again on the opened file, so that a pipe
-// or a large file put in its place meanwhile is not read either.
+// Reads the mark when it is a plain file (not through a link) of at most kDayMarkMaxSize bytes;
+// a pipe, or a larger file, is refused unread.
 MarkRead readMark(const QString& path, QByteArray& out)
 {
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(fsPath(path), error);
-    if (status.type() == std::filesystem::file_type::not_found)
+    if (!entryExists(path))
         return MarkRead::Absent;
-    if (error || status.type() != std::filesystem::file_type::regular)
+    std::optional<QByteArray> bytes = readOwnFile(path, kDayMarkMaxSize);
+    if (!bytes)
         return MarkRead::Refused;
-    const std::uintmax_t size = std::filesystem::file_size(fsPath(path), error);
-    if (error || size > std::uintmax_t(kDayMarkMaxSize))
-        return MarkRead::Refused;
-#ifdef _WIN32
-    std::FILE* f = _wfopen(reinterpret_cast<const wchar_t*>(path.utf16()), L"rb");
-    if (!f)
-        return MarkRead::Refused;
-    QByteArray bytes(kDayMarkMaxSize + 1, Qt::Uninitialized);
-    const size_t got = std::fread(bytes.data(), 1, size_t(bytes.size()), f);
-    const bool failed = std::ferror(f);
-    std::fclose(f);
-    if (failed || qint64(got) > kDayMarkMaxSize)
-        return MarkRead::Refused;
-    bytes.truncate(qsizetype(got));
-#else
-    // O_NOFOLLOW: no link is followed; O_NONBLOCK: a pipe swapped in does not hold the open.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return MarkRead::Refused;
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size > kDayMarkMaxSize) {
-        ::close(fd);
-        return MarkRead::Refused;
-    }
-    // One byte to spare shows a file that grew past the bound meanwhile.
-    QByteArray bytes(kDayMarkMaxSize + 1, Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            ::close(fd);
-            return MarkRead::Refused;
-        }
-        if (got == 0)
-            break;
-        filled += qsizetype(got);
-    }
-    ::close(fd);
-    if (filled > kDayMarkMaxSize)
-        return MarkRead::Refused;
-    bytes.truncate(filled);
-#endif
-    out = bytes;
+    out = std::move(*bytes);
     return MarkRead::Read;
 }
 

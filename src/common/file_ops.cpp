@@ -316,6 +316,11 @@ std::optional<QByteArray> readOwnFile(const QString& path, qint64 limit, Failure
         return std::nullopt;
     }
 #ifdef _WIN32
+    std::error_code error;
+    if (std::filesystem::file_size(fsPath(path), error) > std::uintmax_t(limit) && !error) {
+        failWith(reason, FailureReason::Other);
+        return std::nullopt;
+    }
     std::optional<QByteArray> bytes = readWholeFile(path, reason);
     if (bytes && bytes->size() > limit) {
         failWith(reason, FailureReason::Other);
