@@ -1,7 +1,7 @@
 #include "app/all_screens.h"
+#include "app/app.h"
 #include "app/qt_translations.h"
 #include "common/paths.h"
-#include "app/app.h"
 #include "common/screens/form_names.h"
 #include "common/screens/platform.h"
 

@@ -13,7 +13,6 @@
 #include <optional>
 #include <utility>
 
-
 namespace {
 const QByteArray kHeading = "Corvaline day 1";
 

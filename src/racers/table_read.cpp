@@ -25,7 +25,8 @@ QString tryAgainText(FailureReason reason, const QString& step)
 QString tableUnreadText(const RecordSet& recordSet, FailureReason reason, const QString& step)
 {
     if (recordSet.rowCount() > 0)
-        return tableNotReadText(recordSet, QStringLiteral("読み直せませんでした。前に読んだ選手を表示しています"), reason);
+        return tableNotReadText(recordSet, QStringLiteral("読み直せませんでした。前に読んだ選手を表示しています"),
+                                reason);
     return tableNotReadText(recordSet, QStringLiteral("選手を表示できません"), reason) + QStringLiteral("。") +
            tryAgainText(reason, step);
 }

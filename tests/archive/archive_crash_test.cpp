@@ -5,11 +5,11 @@
 // Ban.mdb and the replacement of Nouriyoku.Text catches the restore in that window every time.
 
 #include "app/all_screens.h"
+#include "app/app.h"
 #include "archive/day_mark.h"
 #include "archive/restore_day.h"
 #include "archive/save_day.h"
 #include "archive_support.h"
-#include "app/app.h"
 #include "navigation/first_run.h"
 #include "support/test_support.h"
 

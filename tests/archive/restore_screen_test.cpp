@@ -1,6 +1,6 @@
+#include "app/app.h"
 #include "archive/screens/register_archive.h"
 #include "archive_support.h"
-#include "app/app.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "support/test_support.h"

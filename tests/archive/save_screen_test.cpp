@@ -1,7 +1,7 @@
+#include "app/app.h"
 #include "archive/day_mark.h"
 #include "archive/screens/register_archive.h"
 #include "archive_support.h"
-#include "app/app.h"
 #include "common/screens/csv_builder.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
@@ -389,7 +389,8 @@ private slots:
         auto* failed = control<QLabel>(s, "lblHozon3");
         QVERIFY(failed->isVisible());
         QFETCH(QString, why);
-        QCOMPARE(failed->text(), QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n") + why + u'\n' + kTryAgain);
+        QCOMPARE(failed->text(),
+                 QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n") + why + u'\n' + kTryAgain);
         // The reason has the room to be read at the notice's own size.
         const QString room = noticeRoomFault(qobject_cast<FitLabel*>(failed), 10.5);
         QVERIFY2(room.isEmpty(), qPrintable(room));

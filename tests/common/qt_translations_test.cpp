@@ -2,8 +2,8 @@
 // context menu of every kind of text box on the real screens.
 
 #include "app/all_screens.h"
-#include "app/qt_translations.h"
 #include "app/app.h"
+#include "app/qt_translations.h"
 #include "common/screens/screen.h"
 #include "support/test_support.h"
 

@@ -3,8 +3,8 @@
 // random bytes. Each run must end, keep what was on disk and report its failures truthfully.
 
 #include "app/all_screens.h"
-#include "archive/day_names.h"
 #include "app/app.h"
+#include "archive/day_names.h"
 #include "common/screens/screen.h"
 #include "support/real_cards.h"
 #include "support/test_support.h"

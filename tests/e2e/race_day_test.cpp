@@ -4,8 +4,8 @@
 // real card of that day, once with a made-up card of the same layout.
 
 #include "app/all_screens.h"
-#include "common/cp932.h"
 #include "app/app.h"
+#include "common/cp932.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "support/real_cards.h"

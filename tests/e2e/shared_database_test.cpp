@@ -122,10 +122,10 @@ void unreadableTables()
                               "ここをクリックすると、もう一度保存できます")
             .arg(why);
     };
-    for (const auto& [held, why] : {std::pair{"locked", "ほかのプログラムが使っています"},
-                                    std::pair{"missing", "ファイルがありません"},
-                                    std::pair{"no Sensyu", "[Sensyu]の表がありません"},
-                                    std::pair{"not a database", "データベースではありません"}}) {
+    for (const auto& [held, why] :
+         {std::pair{"locked", "ほかのプログラムが使っています"}, std::pair{"missing", "ファイルがありません"},
+          std::pair{"no Sensyu", "[Sensyu]の表がありません"},
+          std::pair{"not a database", "データベースではありません"}}) {
         const QString reason = QString::fromUtf8(why);
         QTest::newRow(held) << QString::fromUtf8(held) << reason << stopped(reason);
     }
@@ -661,8 +661,9 @@ private slots:
             QStringLiteral("[Ban.mdb]を読めないため、左下の表を作れませんでした。データは写せず、送れません（%1）：%2。"
                            "%3、左下の表をクリックしてください")
                 .arg(QDir::toNativeSeparators(db), why,
-                     why == QStringLiteral("ほかのプログラムが使っています") ? QStringLiteral("そのプログラムを閉じてから")
-                                                                            : QStringLiteral("[Ban.mdb]を直してから")));
+                     why == QStringLiteral("ほかのプログラムが使っています")
+                         ? QStringLiteral("そのプログラムを閉じてから")
+                         : QStringLiteral("[Ban.mdb]を直してから")));
         QCOMPARE(control<QTableView>(s, QStringLiteral("DBGrid11"))->model()->rowCount(), 0);
         QCOMPARE(app.state.cardTable[1][1], 0.f);
         const AbilityRows shown = app.state.abilityTable;

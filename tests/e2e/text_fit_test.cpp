@@ -4,8 +4,8 @@
 // a number.
 
 #include "app/all_screens.h"
-#include "common/failure_reason.h"
 #include "app/app.h"
+#include "common/failure_reason.h"
 #include "common/screens/notice.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"

@@ -117,9 +117,10 @@ private slots:
         settle();
         QCOMPARE(rows().lockWaits(), 1);
         QCOMPARE(rows().rowCount(), 0);
-        QCOMPARE(notice()->text(), QStringLiteral("[Ban.mdb]を読めないため、選手を表示できません（%1）：ほかのプログラムが"
-                                                  "使っています")
-                                       .arg(Paths::shown(rig->db())));
+        QCOMPARE(notice()->text(),
+                 QStringLiteral("[Ban.mdb]を読めないため、選手を表示できません（%1）：ほかのプログラムが"
+                                "使っています")
+                     .arg(Paths::shown(rig->db())));
         QCOMPARE(rig->platform.beeps, 1);
         other.reset();
         backFromCorrection();
@@ -190,8 +191,7 @@ private slots:
         QCOMPARE(shown(), QStringLiteral("2222"));
         QCOMPARE(boxOf(main, "txtNamae")->text(), QStringLiteral("n2222"));
         other.release();
-        QCOMPARE(queryRows(rig->db(), "SELECT Touban FROM Sensyu ORDER BY Id"),
-                 QStringList({"3333", "1111", "2222"}));
+        QCOMPARE(queryRows(rig->db(), "SELECT Touban FROM Sensyu ORDER BY Id"), QStringList({"3333", "1111", "2222"}));
     }
 
     // The deletion of the shown racer refused: Form32 tells it with a beep, the dialog hides, and

@@ -4,9 +4,9 @@
 // list: a stand-in for the main racer screen, racer rows put straight into Ban.mdb, and the
 // rows of a real race card.
 
+#include "app/app.h"
 #include "common/cp932.h"
 #include "common/leading_number.h"
-#include "app/app.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
 #include "db/record_set.h"
@@ -26,9 +26,10 @@ public:
         recordSet.open(app.paths.database());
         app.setMainRecordSet(&recordSet);
         label3 = makeRectangle(this, QStringLiteral("Label3"), 9600, 4080, 2055, 975, colours::red);
-        command1 = makeButton(this, QStringLiteral("Command1"), QStringLiteral("番組表から全部追加"), 9720, 4200, 1815, 735);
-        command5 = makeButton(this, QStringLiteral("Command5"), QStringLiteral("データをプログラムに送る(&S)"), 6240, 7200,
-                              2175, 735);
+        command1 =
+            makeButton(this, QStringLiteral("Command1"), QStringLiteral("番組表から全部追加"), 9720, 4200, 1815, 735);
+        command5 = makeButton(this, QStringLiteral("Command5"), QStringLiteral("データをプログラムに送る(&S)"), 6240,
+                              7200, 2175, 735);
     }
     ~FakeMainScreen() override { releaseControls(); }
     void setUp() override { App::focus(command1); }
@@ -45,7 +46,10 @@ public:
     QPushButton* command5;
 };
 
-inline QString sqlText(const QString& text) { return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\''; }
+inline QString sqlText(const QString& text)
+{
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
 
 // One racer row: the number, the name, then the nine number fields as SQL values ("NULL" for
 // none); missing ones are NULL.
@@ -54,9 +58,10 @@ inline bool insertRacer(const QString& db, int touban, const QString& name, cons
     QStringList values{QString::number(touban), sqlText(name)};
     for (int i = 0; i < 9; ++i)
         values << numbers.value(i, QStringLiteral("NULL"));
-    return execSql(db, QStringLiteral("INSERT INTO Sensyu (Touban, Namae, WT, Gen, GenP, Kin, KinP, Touti, ToutiP, Motor, "
-                                      "Boat) VALUES (%1)")
-                           .arg(values.join(u',')));
+    return execSql(db,
+                   QStringLiteral("INSERT INTO Sensyu (Touban, Namae, WT, Gen, GenP, Kin, KinP, Touti, ToutiP, Motor, "
+                                  "Boat) VALUES (%1)")
+                       .arg(values.join(u',')));
 }
 
 // The racers of a venue's block of a race card as the import leaves them: the first 72 racer
@@ -86,9 +91,9 @@ inline QList<QStringList> cardRacers(const QString& cardPath, const QString& ven
         const int touban = int(leadingNumber(e.mid(2, 4)));
         if (racers.contains(touban))
             continue;
-        racers.insert(touban, {QString::number(touban), e.mid(6, 4), number(e, 15, 2), number(e, 20, 4), number(e, 25, 4),
-                               QStringLiteral("0"), QStringLiteral("0"), number(e, 31, 4), number(e, 36, 4),
-                               number(e, 45, 4), number(e, 54, 4)});
+        racers.insert(touban, {QString::number(touban), e.mid(6, 4), number(e, 15, 2), number(e, 20, 4),
+                               number(e, 25, 4), QStringLiteral("0"), QStringLiteral("0"), number(e, 31, 4),
+                               number(e, 36, 4), number(e, 45, 4), number(e, 54, 4)});
     }
     return racers.values();
 }

@@ -1,9 +1,9 @@
 #include "archive/screens/register_archive.h"
 
+#include "app/app.h"
 #include "archive/screens/restore_notice.h"
 #include "archive/screens/restore_screen.h"
 #include "archive/screens/save_screen.h"
-#include "app/app.h"
 #include "common/screens/form_names.h"
 
 void registerArchiveScreens(App& app)

@@ -1,9 +1,9 @@
 #include "archive/screens/restore_screen.h"
 
+#include "app/app.h"
 #include "archive/restore_day.h"
 #include "archive/screens/restore_notice.h"
 #include "common/paths.h"
-#include "app/app.h"
 #include "common/screens/form_names.h"
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"

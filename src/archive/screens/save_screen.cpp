@@ -1,8 +1,8 @@
 #include "archive/screens/save_screen.h"
 
+#include "app/app.h"
 #include "archive/day_names.h"
 #include "archive/save_day.h"
-#include "app/app.h"
 #include "common/screens/csv_builder.h"
 #include "common/screens/form_names.h"
 #include "common/screens/platform.h"

@@ -1,7 +1,7 @@
 #include "racers/screens/main_racer_screen.h"
 
-#include "common/leading_number.h"
 #include "app/app.h"
+#include "common/leading_number.h"
 #include "common/screens/form_names.h"
 #include "common/screens/notice.h"
 #include "common/screens/platform.h"

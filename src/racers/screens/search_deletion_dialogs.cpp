@@ -1,7 +1,7 @@
 #include "racers/screens/search_deletion_dialogs.h"
 
-#include "common/leading_number.h"
 #include "app/app.h"
+#include "common/leading_number.h"
 #include "common/screens/form_names.h"
 #include "common/screens/notice.h"
 #include "common/screens/platform.h"
@@ -122,11 +122,11 @@ DeletionDialog::DeletionDialog(App& app, Kind kind)
     setBackground(this, colours::blue);
     makeLabel(this, QStringLiteral("Label3"), QStringLiteral("データ をクリア は YESをクリック"), 480, 120, 4575, 375,
               colours::red, colours::lightOrange, 14.25);
-    makeLabel(this, QStringLiteral("Label4"), QStringLiteral("中止は NOをクリック"), 480, 600, 4455, 375, colours::green,
-              colours::lightOrange, 14.25);
+    makeLabel(this, QStringLiteral("Label4"), QStringLiteral("中止は NOをクリック"), 480, 600, 4455, 375,
+              colours::green, colours::lightOrange, 14.25);
     if (kind == Kind::One)
-        makeLabel(this, QStringLiteral("Label5"), QStringLiteral("　表示データをひとつ削除します"), 360, 1200, 4215, 375,
-                  colours::yellow, colours::darkOrange, 14.25);
+        makeLabel(this, QStringLiteral("Label5"), QStringLiteral("　表示データをひとつ削除します"), 360, 1200, 4215,
+                  375, colours::yellow, colours::darkOrange, 14.25);
     else
         makeLabel(this, QStringLiteral("Label5"), QStringLiteral("全てをクリアー"), 120, 1080, 2895, 615,
                   colours::yellow, colours::red, 26.25);
