@@ -93,6 +93,22 @@ UncheckedRecord setRecordAside(const QString& path)
     return aside;
 }
 
+QList<SetAsideRecord> setAsideRecords(const QString& path)
+{
+    const QFileInfo info(path);
+    const QRegularExpression form(QStringLiteral("^") + QRegularExpression::escape(info.fileName()) +
+                                  QStringLiteral("-unchecked([1-9][0-9]?)?$"));
+    QList<SetAsideRecord> records;
+    const QDir folder = info.dir();
+    for (const QString& name :
+         folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name)) {
+        WorkRecord record;
+        if (form.match(name).hasMatch() && readWorkRecord(folder.filePath(name), &record) == RecordState::Read)
+            records << SetAsideRecord{name, record};
+    }
+    return records;
+}
+
 QString fileProof(const QByteArray& bytes)
 {
     return QString::number(bytes.size()) + u' ' +

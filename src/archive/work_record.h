@@ -49,6 +49,17 @@ struct UncheckedRecord {
 // Renames the record at path to "<name>-unchecked" (or "-unchecked2" and on where that is taken).
 UncheckedRecord setRecordAside(const QString& path);
 
+// A record set aside beside the record's place, read again: the files it names are left for the
+// user, so that a later start, save or restore never removes or writes over them.
+struct SetAsideRecord {
+    QString name; // its name now, "Hozon.rec-unchecked" say
+    WorkRecord record;
+};
+// The records that setRecordAside left beside path and that are of the record's form, in the order
+// of their names. One that is not of that form (a link, a folder, a binary file) names nothing that
+// can be known and is not among them.
+QList<SetAsideRecord> setAsideRecords(const QString& path);
+
 // The proof a record keeps of a file's bytes: "<size> <SHA-256 in hex>".
 QString fileProof(const QByteArray& bytes);
 // Whether the text is a proof at all (of the form fileProof writes).
