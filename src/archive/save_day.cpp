@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <filesystem>
 
 std::optional<QString> dayFolderPath(const QString& venueFolder, const QString& dayName)
 {
@@ -104,11 +105,39 @@ std::optional<QList<Step>> undoSteps(const QDir& dayDir, const WorkRecord& recor
     return steps;
 }
 
-bool takeSteps(const QList<Step>& steps)
+// Removes an own file as an entry (a link itself, never what it names); false, with the reason
+// of the removal, when something is left under the name.
+bool removeEntry(const QString& path, FailureReason* reason)
+{
+    switch (entryKind(path)) {
+    case EntryKind::None:
+        return true;
+    case EntryKind::Folder:
+        return failWith(reason, FailureReason::Other);
+    default:
+        break;
+    }
+    std::error_code error;
+    std::filesystem::remove(QFileInfo(path).filesystemFilePath(), error);
+    syncFolder(QFileInfo(path).absolutePath());
+    if (entryKind(path) == EntryKind::None)
+        return true;
+    return failWith(reason, error ? reasonFromErrorCode(error) : FailureReason::Other);
+}
+
+// Takes every step, also after one failed, so that as much as can be is put back. False, with the
+// reason of the first that failed, unless all were taken.
+bool takeSteps(const QList<Step>& steps, FailureReason* reason)
 {
     bool whole = true;
-    for (const Step& step : steps)
-        whole = (step.to.isEmpty() ? removeOwnFile(step.from) : renameOver(step.from, step.to)) && whole;
+    for (const Step& step : steps) {
+        FailureReason why = FailureReason::None;
+        if (!(step.to.isEmpty() ? removeEntry(step.from, &why) : renameOver(step.from, step.to, &why))) {
+            if (whole)
+                failWith(reason, why);
+            whole = false;
+        }
+    }
     return whole;
 }
 
@@ -118,23 +147,129 @@ bool isEmptyFolder(const QString& folder)
 }
 
 // A folder the save made, removed when it holds nothing (the restore would offer it as a day).
-void removeMadeFolder(const QString& folder)
+// False when it is empty and still there.
+bool removeMadeFolder(const QString& folder, FailureReason* reason)
 {
-    if (entryKind(folder) == EntryKind::Folder && isEmptyFolder(folder) && QDir().rmdir(folder))
-        syncFolder(QFileInfo(folder).absolutePath());
+    if (entryKind(folder) != EntryKind::Folder || !isEmptyFolder(folder))
+        return true;
+    std::error_code error;
+    if (!std::filesystem::remove(QFileInfo(folder).filesystemFilePath(), error))
+        return failWith(reason, error ? reasonFromErrorCode(error) : FailureReason::Other);
+    syncFolder(QFileInfo(folder).absolutePath());
+    return true;
 }
 
+enum class Undo {
+    Done,       // the day folder is as the record says it was (or, after a whole swap, cleared)
+    Unproven,   // the record's proofs do not hold: nothing was changed
+    Unfinished, // a step failed: the rest was taken, the record is still needed
+};
+
 // Puts the day folder back as the record says it was (or, once the swap was whole, removes the
-// files moved aside). False, with nothing changed, when the record's proofs do not hold.
-bool undoSwap(const QString& folder, const WorkRecord& record)
+// files moved aside). Nothing is changed when the record's proofs do not hold.
+Undo undoSwap(const QString& folder, const WorkRecord& record, FailureReason* reason)
 {
     const std::optional<QList<Step>> steps = undoSteps(QDir(folder), record);
     if (!steps)
-        return false;
-    takeSteps(*steps);
+        return Undo::Unproven;
+    bool whole = takeSteps(*steps, reason);
     if (record.value(QStringLiteral("made")) == QStringLiteral("1") &&
         record.value(QStringLiteral("done")) != QStringLiteral("1"))
-        removeMadeFolder(folder);
+        whole = removeMadeFolder(folder, whole ? reason : nullptr) && whole;
+    return whole ? Undo::Done : Undo::Unfinished;
+}
+
+// A save's record is of the form the save writes, whole: the folder, made, done once the swap is
+// whole, and for each swapped file whether it was there, the proof of its staged copy and, where it
+// was there, of the file moved aside. Anything else (a key unknown or missing, a value of another
+// form) makes it no record of this program's.
+bool isWholeSaveRecord(const WorkRecord& record)
+{
+    QStringList known{QStringLiteral("folder"), QStringLiteral("made"), QStringLiteral("done")};
+    const auto isFlag = [](const QString& value) {
+        return value == QStringLiteral("0") || value == QStringLiteral("1");
+    };
+    if (QDir::isRelativePath(record.value(QStringLiteral("folder"))) || !isFlag(record.value(QStringLiteral("made"))) ||
+        (record.contains(QStringLiteral("done")) && !isFlag(record.value(QStringLiteral("done")))))
+        return false;
+    for (const QString& name : swappedFiles()) {
+        const QString had = record.value(name);
+        known << name << name + kStaged << name + kReplaced;
+        if (!isFlag(had) || !isFileProof(record.value(name + kStaged)) ||
+            (had == QStringLiteral("1")) != isFileProof(record.value(name + kReplaced)) ||
+            (had == QStringLiteral("0") && record.contains(name + kReplaced)))
+            return false;
+    }
+    for (auto it = record.cbegin(); it != record.cend(); ++it)
+        if (!known.contains(it.key()))
+            return false;
+    return true;
+}
+
+// The same folder once links are resolved.
+bool sameFolder(const QString& a, const QString& b)
+{
+    const QString resolved = QFileInfo(a).canonicalFilePath();
+    return !resolved.isEmpty() && resolved == QFileInfo(b).canonicalFilePath();
+}
+
+// The names in the day folder that the save records set aside name for it: their staged and
+// moved-aside copies, each with the name of the record.
+QMap<QString, QString> namedBySetAsideRecords(const Paths& paths, const QString& folder)
+{
+    QMap<QString, QString> named;
+    for (const SetAsideRecord& aside : setAsideRecords(saveRecordPath(paths))) {
+        if (!sameFolder(aside.record.value(QStringLiteral("folder")), folder))
+            continue;
+        for (auto it = aside.record.cbegin(); it != aside.record.cend(); ++it)
+            if (it.key().endsWith(kStaged) || it.key().endsWith(kReplaced))
+                named.insert(it.key(), aside.name);
+    }
+    return named;
+}
+
+// Frees the names the save works with in the day folder before anything of the day changes, or
+// tells what stops it. What could hold what another needs stops it untouched: a folder or a pipe,
+// a moved-aside file that no record names (it may be the only copy of an older day's file), a
+// file a set-aside record names. Only then the own leftovers go: links (never followed) and stale
+// staged files and temporaries, which copy what the data root still holds.
+bool clearWorkNames(const Paths& paths, const QString& folder, SaveDayResult& result)
+{
+    using Blocker = SaveDayResult::Blocker;
+    const auto block = [&result](Blocker blocker, const QString& entry) {
+        result.blocker = blocker;
+        result.blockingEntry = entry;
+        return false;
+    };
+    const QString recordPath = saveRecordPath(paths);
+    if (entryKind(recordPath) == EntryKind::File)
+        return block(Blocker::Pending, recordPath);
+    if (entryKind(folder) != EntryKind::Folder)
+        return true;
+    const QDir dayDir(folder);
+    const QMap<QString, QString> named = namedBySetAsideRecords(paths, folder);
+    QStringList leftovers;
+    for (const QString& name : swappedFiles())
+        for (const QString& work : {name + kStaged, name + kReplaced}) {
+            const QString path = dayDir.filePath(work);
+            const EntryKind kind = entryKind(path);
+            if (kind == EntryKind::None)
+                continue;
+            if (named.contains(work)) {
+                result.blockingRecord = named.value(work);
+                return block(Blocker::SetAside, path);
+            }
+            if (kind == EntryKind::Folder || kind == EntryKind::Other ||
+                (kind == EntryKind::File && work.endsWith(kReplaced)))
+                return block(Blocker::Foreign, path);
+            leftovers << path;
+        }
+    for (const QString& name : dayDir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        if (isStagingTemporary(name) && entryKind(dayDir.filePath(name)) != EntryKind::Folder)
+            leftovers << dayDir.filePath(name);
+    for (const QString& path : leftovers)
+        if (!removeEntry(path, &result.blockingReason))
+            return block(Blocker::Stuck, path);
     return true;
 }
 
@@ -147,11 +282,15 @@ void fail(SaveDayResult& result, const QString& name, FailureReason why)
 } // namespace
 
 SaveDayResult saveDay(const Paths& paths, const QString& venueCode, const QString& dayName,
-                      const std::function<void()>& pause)
+                      const std::function<void()>& pause, const std::function<void(const QString& step)>& reached)
 {
     const auto run = [&pause] {
         if (pause)
             pause();
+    };
+    const auto reach = [&reached](const QString& step) {
+        if (reached)
+            reached(step);
     };
     SaveDayResult result;
     const std::optional<QString> venue = venueFolderName(venueCode);
@@ -159,26 +298,45 @@ SaveDayResult saveDay(const Paths& paths, const QString& venueCode, const QStrin
         result.noVenue = true;
         return result;
     }
-    const std::optional<QString> folder = dayFolderPath(paths.venueFolder(*venue), dayName);
-    if (!folder) {
+    const QString venueFolder = paths.venueFolder(*venue);
+    const std::optional<QString> named = dayFolderPath(venueFolder, dayName);
+    if (!named) {
         result.nameRefused = true;
         return result;
     }
-    result.dayFolder = *folder;
-    const QDir dayDir(*folder);
-    // A folder is made (one level) where the day holds no Nouriyoku.Text yet and none is there.
-    const bool newDay = !QFileInfo::exists(dayDir.filePath(QStringLiteral("Nouriyoku.Text")));
-    const bool make = newDay && entryKind(*folder) == EntryKind::None;
-    if (entryKind(*folder) != EntryKind::None && !QFileInfo(*folder).isDir()) {
+    result.dayFolder = *named;
+    const EntryKind dayKind = entryKind(*named);
+    if (dayKind == EntryKind::File || dayKind == EntryKind::Other) {
         result.folderMissing = true;
         result.folderReason = FailureReason::Other;
         return result;
     }
+    // The recovery acts only on a day folder inside the data folder's tree, links resolved; the save
+    // goes nowhere else, so that every state a crash leaves is one the recovery takes back. The save
+    // works on the resolved folder, the one checked. A missing venue folder is not made here.
+    QString folder = *named;
+    const EntryKind venueKind = entryKind(venueFolder);
+    if (venueKind == EntryKind::Link || venueKind == EntryKind::Folder) {
+        if (!folderInDataTree(paths, venueFolder)) {
+            result.refusedFolder = venueFolder;
+            return result;
+        }
+        const std::optional<QString> resolved = folderInDataTree(paths, *named);
+        if (!resolved) {
+            result.refusedFolder = *named;
+            return result;
+        }
+        folder = *resolved;
+    }
+    const QDir dayDir(folder);
+    // A folder is made (one level) where the day holds no Nouriyoku.Text yet and none is there.
+    const bool newDay = !QFileInfo::exists(dayDir.filePath(QStringLiteral("Nouriyoku.Text")));
+    const bool make = newDay && entryKind(folder) == EntryKind::None;
 
     // The new day is read whole first; a file that cannot be read stops the save before anything
     // is written. The record proves each staged file by its size and hash, and each old file it
     // moves aside, so that a start-up after a crash touches nothing else.
-    WorkRecord record{{QStringLiteral("folder"), *folder}, {QStringLiteral("made"), make ? "1" : "0"}};
+    WorkRecord record{{QStringLiteral("folder"), folder}, {QStringLiteral("made"), make ? "1" : "0"}};
     QList<MarkedFile> staged;
     FailureReason why = FailureReason::None;
     for (const QString& name : kDayFiles) {
@@ -216,6 +374,9 @@ SaveDayResult saveDay(const Paths& paths, const QString& venueCode, const QStrin
             return result;
         }
     }
+    // The names the save and its undo will use are free, or the day is left untouched.
+    if (!clearWorkNames(paths, folder, result))
+        return result;
 
     // The record is in place before the folder is made, so that every folder the save makes is
     // one its record can take back.
@@ -224,21 +385,26 @@ SaveDayResult saveDay(const Paths& paths, const QString& venueCode, const QStrin
         fail(result, QFileInfo(recordPath).fileName(), why);
         return result;
     }
-    // A record whose undo finds what it does not prove stays for the start-up to tell.
+    reach(QStringLiteral("record"));
+    // An undo that cannot put every file back keeps the record, for the next start to try again.
     const auto leaveAsItWas = [&] {
-        if (undoSwap(*folder, record))
+        if (undoSwap(folder, record, &result.undoReason) == Undo::Done)
             removeWorkRecord(recordPath);
+        else
+            result.notTakenBack = true;
     };
     if (newDay) {
         run();
         // One level: a missing venue folder is not made here.
-        if (make && !makeFolder(*folder, &result.folderReason)) {
+        if (make && !makeFolder(folder, &result.folderReason)) {
             result.folderMissing = true;
             removeWorkRecord(recordPath);
             return result;
         }
-        if (make)
-            syncFolder(QFileInfo(*folder).absolutePath());
+        if (make) {
+            syncFolder(QFileInfo(folder).absolutePath());
+            reach(QStringLiteral("folder"));
+        }
     }
 
     // The new day is written beside the old one first; a write that fails leaves the old day whole.
@@ -248,6 +414,7 @@ SaveDayResult saveDay(const Paths& paths, const QString& venueCode, const QStrin
             leaveAsItWas();
             return result;
         }
+    reach(QStringLiteral("staged"));
 
     // The swap: each old file aside, the new one in its place.
     for (const QString& name : swappedFiles()) {
@@ -258,19 +425,25 @@ SaveDayResult saveDay(const Paths& paths, const QString& venueCode, const QStrin
             leaveAsItWas();
             return result;
         }
+        reach(QStringLiteral("swapped ") + name);
     }
     // The new day is in place: the record says so before the old files go, so that a crash
     // while they are removed leaves the new day rather than a part of the old one.
     // Where that cannot be written, the record goes first: with none, nothing is undone.
     record.insert(QStringLiteral("done"), QStringLiteral("1"));
-    if (!writeWorkRecord(recordPath, record))
+    const bool told = writeWorkRecord(recordPath, record);
+    if (!told)
         removeWorkRecord(recordPath);
-    undoSwap(*folder, record);
-    removeWorkRecord(recordPath);
+    reach(QStringLiteral("done"));
+    // The new day stands either way; old files that cannot be removed yet keep the record, for the
+    // next start to remove.
+    if (undoSwap(folder, record, nullptr) == Undo::Done || !told)
+        removeWorkRecord(recordPath);
     return result;
 }
 
-std::optional<QString> undoInterruptedSave(const Paths& paths, std::optional<UncheckedRecord>* unchecked)
+std::optional<QString> undoInterruptedSave(const Paths& paths, std::optional<UncheckedRecord>* unchecked,
+                                           std::optional<SaveNotTakenBack>* notTakenBack)
 {
     const QString recordPath = saveRecordPath(paths);
     WorkRecord record;
@@ -283,24 +456,32 @@ std::optional<QString> undoInterruptedSave(const Paths& paths, std::optional<Unc
             *unchecked = aside;
         return std::nullopt;
     };
-    if (state != RecordState::Read)
+    // The record is checked whole before anything is done by it, also where its folder is gone.
+    if (state != RecordState::Read || !isWholeSaveRecord(record))
         return setAside();
-    const QString made = record.value(QStringLiteral("made"));
-    const QString done = record.value(QStringLiteral("done"), QStringLiteral("0"));
     const std::optional<QString> folder = folderInDataTree(paths, record.value(QStringLiteral("folder")));
-    if (!folder || (made != QStringLiteral("0") && made != QStringLiteral("1")) ||
-        (done != QStringLiteral("0") && done != QStringLiteral("1")))
+    if (!folder)
         return setAside();
     if (entryKind(*folder) == EntryKind::None) {
         // Stopped before the folder was made (or the day folder is gone): nothing to put back.
         removeWorkRecord(recordPath);
         return std::nullopt;
     }
-    if (!undoSwap(*folder, record))
+    const bool done = record.value(QStringLiteral("done")) == QStringLiteral("1");
+    FailureReason why = FailureReason::None;
+    switch (undoSwap(*folder, record, &why)) {
+    case Undo::Unproven:
         return setAside();
+    case Undo::Unfinished:
+        if (notTakenBack)
+            *notTakenBack = SaveNotTakenBack{record.value(QStringLiteral("folder")), done, why};
+        return std::nullopt;
+    case Undo::Done:
+        break;
+    }
     removeWorkRecord(recordPath);
     // Once the swap was whole, the new day stands and only the old files were still being removed.
-    if (done == QStringLiteral("1"))
+    if (done)
         return std::nullopt;
     return record.value(QStringLiteral("folder"));
 }

@@ -49,7 +49,7 @@ void recoverInterruptedWork(const Paths& paths, FirstRunOutcome& outcome)
         if (temporary.match(name).hasMatch())
             removeOwnFile(root.filePath(name));
     std::optional<UncheckedRecord> unchecked;
-    outcome.saveUndone = undoInterruptedSave(paths, &unchecked);
+    outcome.saveUndone = undoInterruptedSave(paths, &unchecked, &outcome.saveNotTakenBack);
     if (unchecked)
         outcome.uncheckedRecords << *unchecked;
     unchecked.reset();
@@ -64,6 +64,19 @@ QString recoveryNotice(const FirstRunOutcome& outcome)
     if (outcome.saveUndone)
         lines << QStringLiteral("前回途中で止まった保存を取り消し、[%1]を前のままに戻しました")
                      .arg(QFileInfo(*outcome.saveUndone).fileName());
+    if (const auto& left = outcome.saveNotTakenBack) {
+        // The record stays: nothing of that save is told as taken back.
+        const QString day = QFileInfo(left->folder).fileName();
+        const QString why = reasonText(left->reason);
+        if (left->swapWasWhole)
+            lines << QStringLiteral(
+                         "前回の保存で[%1]に残った古いファイルを、まだ消せていません%2。次の起動でもう一度消します")
+                         .arg(day, why.isEmpty() ? QString() : QStringLiteral("（") + why + QStringLiteral("）"));
+        else
+            lines << QStringLiteral(
+                         "前回途中で止まった保存を、まだ取り消せていません（[%1]%2）。次の起動でもう一度取り消します")
+                         .arg(day, why.isEmpty() ? QString() : QStringLiteral("：") + why);
+    }
     switch (outcome.restore) {
     case RestoreRecovery::Nothing:
         break;

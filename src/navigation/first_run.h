@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/restore_day.h"
+#include "archive/save_day.h"
 #include "common/paths.h"
 
 #include <QList>
@@ -15,7 +16,8 @@ struct FirstRunOutcome {
     bool databaseMoved = false;   // a waiting database was copied into place
     bool waitingRemoved = false;  // and then deleted from its folder
     // A save or a restore that a crash stopped in the middle, and what the start-up did about it.
-    std::optional<QString> saveUndone; // the day folder put back as it was before that save
+    std::optional<QString> saveUndone;                // the day folder put back as it was before that save
+    std::optional<SaveNotTakenBack> saveNotTakenBack; // or the save that could not be taken back yet
     RestoreRecovery restore = RestoreRecovery::Nothing;
     FailureReason restoreReason = FailureReason::None; // why neither finishing nor undoing worked
     // The records that could not be checked and were set aside, nothing done by them.

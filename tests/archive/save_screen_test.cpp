@@ -264,17 +264,20 @@ private slots:
         QCOMPARE(f.app.state.csvMade, 0);
     }
 
-    void csvMadeSkipsTheList()
+    // After the list's CSV button the table may have changed: the save builds the file again, so
+    // that the day's Ban10.csv is always of the table it saves, and closes the list it found open.
+    void csvMadeStillBuildsTheCsvAgain()
     {
         Fixture f;
         f.app.state.csvMade = 1;
         QVERIFY(f.root.write("Ban10.csv", "from the button\r\n"));
         Screen* s = f.sendAndOpen();
-        f.app.open("DispList"); // the list open before the save stays as it is
+        f.app.open("DispList");
         click(control<QWidget>(s, "lblHozon"));
-        QCOMPARE(FakeRacerList::builds, 0);
-        QVERIFY(f.app.screen("DispList"));
-        QCOMPARE(f.root.read(kVenue + QStringLiteral("/レース00.01.11/Ban10.csv")), QByteArray("from the button\r\n"));
+        QCOMPARE(FakeRacerList::builds, 1);
+        QVERIFY(!f.app.screen("DispList"));
+        QCOMPARE(f.root.read(kVenue + QStringLiteral("/レース00.01.11/Ban10.csv")), kCsv);
+        QCOMPARE(f.app.state.csvMade, 1);
         QVERIFY(control<QLabel>(s, "lblHozon2")->isVisible());
     }
 
@@ -333,14 +336,14 @@ private slots:
     void failedCopiesAreShownAndNothingIsSaved()
     {
         Fixture f;
-        f.app.state.csvMade = 1; // the save copies Ban10.csv as it is, and there is none
         Screen* s = f.sendAndOpen();
+        QVERIFY(QFile::remove(f.app.paths.abilityFile())); // gone between the send and the save
         click(control<QWidget>(s, "lblHozon"));
         auto* failed = control<QLabel>(s, "lblHozon3");
         QVERIFY(failed->isVisible());
         QVERIFY(!control<QLabel>(s, "lblHozon2")->isVisible());
         QCOMPARE(failed->text(),
-                 QStringLiteral("保存できませんでした\n未保存：Ban10.csv\nファイルがありません\n") + kTryAgain);
+                 QStringLiteral("保存できませんでした\n未保存：Nouriyoku.Text\nファイルがありません\n") + kTryAgain);
         QCOMPARE(folderEntries(f.root.file(kVenue)), QStringList());
     }
 

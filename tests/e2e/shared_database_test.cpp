@@ -223,8 +223,8 @@ private slots:
     }
 
     // The other program has spilled a large open transaction into the file: the save cannot read
-    // a committed snapshot within its wait and says so; after the rollback the day holds no
-    // uncommitted row, and a second save archives the committed table.
+    // the table for its CSV (nor a committed snapshot) within its wait and says so; after the
+    // rollback the day holds no uncommitted row, and a second save archives the committed table.
     void saveDuringSpilledTransaction()
     {
         TempRoot root;
@@ -243,8 +243,10 @@ private slots:
         click(control(s, QStringLiteral("lblHozon")));
         const QString told = control<QLabel>(s, QStringLiteral("lblHozon3"))->text();
         QVERIFY2(control(s, QStringLiteral("lblHozon3"))->isVisible(), qPrintable(told));
-        QCOMPARE(told, QStringLiteral("保存できませんでした\n未保存：Ban.mdb\nほかのプログラムが使っています\n"
-                                      "ここをクリックすると、もう一度保存できます"));
+        QCOMPARE(told,
+                 QStringLiteral(
+                     "保存できませんでした\n[CSV]ファイルを作れません\n[Ban.mdb]：ほかのプログラムが使っています\n"
+                     "ここをクリックすると、もう一度保存できます"));
         QCOMPARE(other.exec("ROLLBACK"), SQLITE_OK);
         const QString saved = root.file(kDay + QStringLiteral("/Ban.mdb"));
         QCOMPARE(racers(saved), kSaved); // the day's earlier files stayed, all of them
@@ -364,7 +366,7 @@ private slots:
                                      .arg(QDir::toNativeSeparators(root.file("Ban.mdb")), why));
         QCOMPARE(root.read("Ban10.csv"), oldCsv);
         QCOMPARE(control<QPlainTextEdit>(list, QStringLiteral("Text1"))->toPlainText(), QString());
-        QCOMPARE(app.state.csvMade, 1);
+        QCOMPARE(app.state.csvMade, 0); // a build that wrote nothing is no CSV made
     }
     void unreadableTableWritesNoCsvFromTheSave_data() { unreadableTables(); }
     void unreadableTableWritesNoCsvFromTheSave()

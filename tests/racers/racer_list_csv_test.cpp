@@ -162,7 +162,7 @@ private slots:
         QVERIFY(notice()->text().contains("4321"));
         QCOMPARE(textColourOf(notice()), colours::yellow);
         QCOMPARE(backgroundOf(notice()), colours::red);
-        QCOMPARE(app->state.csvMade, 1);
+        QCOMPARE(app->state.csvMade, 0); // a build that wrote nothing is no CSV made
         QVERIFY(text1().contains("Ünal😀"));
     }
 
@@ -174,13 +174,14 @@ private slots:
         pressCsvButton();
         QVERIFY(notice()->isVisible());
         QVERIFY(notice()->text().contains("Ban10.csv"));
-        QCOMPARE(app->state.csvMade, 1);
+        QCOMPARE(app->state.csvMade, 0);
         QCOMPARE(text1(), QStringLiteral("1,\"一\",,,,,,,,,\n"));
         // A later build that succeeds takes the notice away.
         QVERIFY(QDir(rig->root.file("Ban10.csv")).removeRecursively());
         pressCsvButton();
         QVERIFY(!notice()->isVisible());
         QCOMPARE(csv(), cp932("1,\"一\",,,,,,,,,\r\n\r\n"));
+        QCOMPARE(app->state.csvMade, 1);
     }
 
     void theSaveBuildsThroughTheListWithoutTouchingCsvMade()

@@ -9,6 +9,7 @@
 #include "common/screens/widgets.h"
 #include "common/venue_table.h"
 
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -126,10 +127,11 @@ void SaveScreen::saveDay()
     QPointer<SaveScreen> self(this);
     platform.beep();
 
-    bool csvBuilt = true;
+    // Ban10.csv is built again at every save, also after the list's CSV button: the table may
+    // have changed since, and for the same table the file is the same byte for byte.
+    bool csvBuilt = false;
     QString csvFailure;
-    if (app.state.csvMade != 1) {
-        csvBuilt = false;
+    {
         QPointer<Screen> list = app.open(forms::kRacerList);
         platform.letEventsRun();
         if (auto* builder = dynamic_cast<CsvBuilder*>(list.data())) {
@@ -160,15 +162,17 @@ void SaveScreen::saveDay()
         m_saved->show();
         m_saving = false;
     } else {
-        showFailure(failureLines(result));
+        // The way on: a name that cannot be used needs another, a save that is not yet taken back
+        // a new start; anything else may be tried again.
+        showFailure(failureLines(result),
+                    !result.nameRefused && !result.notTakenBack && result.blocker != SaveDayResult::Blocker::Pending);
     }
 }
 
-void SaveScreen::showFailure(const QStringList& reasons)
+void SaveScreen::showFailure(const QStringList& reasons, bool again)
 {
     QStringList lines = QStringList{QStringLiteral("保存できませんでした")} + reasons;
-    // The way on: a name that cannot be used needs another; anything else may be tried again.
-    if (!reasons.contains(kNameRefused))
+    if (again)
         lines << QStringLiteral("ここをクリックすると、もう一度保存できます");
     m_saveBox->hide();
     m_failed->setText(lines.join(u'\n'));
@@ -197,6 +201,31 @@ QStringList SaveScreen::failureLines(const SaveDayResult& result)
                      (result.folderReason == FailureReason::None
                           ? QString()
                           : QStringLiteral("（") + reasonText(result.folderReason) + QStringLiteral("）"));
+    const auto shown = [](const QString& path) { return QDir::toNativeSeparators(path); };
+    if (!result.refusedFolder.isEmpty())
+        lines << QStringLiteral("[%1]はリンクで、その先が[ZiZeziZedo]の中のフォルダではありません")
+                     .arg(shown(result.refusedFolder));
+    switch (result.blocker) {
+    case SaveDayResult::Blocker::None:
+        break;
+    case SaveDayResult::Blocker::Foreign:
+        lines << QStringLiteral("[%1]に別の物があるため、何も変えていません（移すか消してください）")
+                     .arg(shown(result.blockingEntry));
+        break;
+    case SaveDayResult::Blocker::SetAside:
+        lines << QStringLiteral("[%1]は[%2]の記録が残したファイルなので、何も変えていません")
+                     .arg(shown(result.blockingEntry), result.blockingRecord);
+        break;
+    case SaveDayResult::Blocker::Stuck:
+        lines << QStringLiteral("[%1]を消せません（%2）")
+                     .arg(shown(result.blockingEntry), reasonText(result.blockingReason));
+        break;
+    case SaveDayResult::Blocker::Pending:
+        lines << QStringLiteral("前の保存の記録[%1]が残っているため、何も変えていません。"
+                                "プログラムを起動し直すと片付けます")
+                     .arg(shown(result.blockingEntry));
+        break;
+    }
     if (!result.failedFiles.isEmpty()) {
         lines << QStringLiteral("未保存：") + result.failedFiles.join(QStringLiteral("・"));
         // The reasons, each once, in the order the files met them.
@@ -209,6 +238,12 @@ QStringList SaveScreen::failureLines(const SaveDayResult& result)
         if (!reasons.isEmpty())
             lines << reasons.join(QStringLiteral("・"));
     }
+    if (result.notTakenBack)
+        lines << QStringLiteral("この保存を、まだ取り消せていません") +
+                     (result.undoReason == FailureReason::None
+                          ? QString()
+                          : QStringLiteral("（") + reasonText(result.undoReason) + QStringLiteral("）")) +
+                     QStringLiteral("。プログラムを起動し直すと、もう一度取り消します");
     return lines;
 }
 

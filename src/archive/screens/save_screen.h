@@ -20,8 +20,9 @@ public:
 private:
     void saveDay();
     void leaveWithoutSaving();
-    // Shows the refusal's reasons, and the way on, in the save box's place.
-    void showFailure(const QStringList& reasons);
+    // Shows the refusal's reasons in the save box's place, and, where again, that it may be tried
+    // again.
+    void showFailure(const QStringList& reasons, bool again = true);
     // Brings the save box back after a refusal.
     void offerSaveAgain();
     static QStringList failureLines(const SaveDayResult& result);

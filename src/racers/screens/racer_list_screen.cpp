@@ -193,8 +193,9 @@ void RacerListScreen::tellStoreRefused()
 
 void RacerListScreen::makeCsvFile()
 {
-    app().state.csvMade = 1;
-    buildCsvFile();
+    // Only a file that was written counts as made.
+    if (buildCsvFile())
+        app().state.csvMade = 1;
 }
 
 bool RacerListScreen::buildCsvFile()
