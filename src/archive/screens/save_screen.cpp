@@ -164,7 +164,7 @@ void SaveScreen::saveDay()
     } else {
         // The way on: a name that cannot be used needs another, a save that is not yet taken back
         // a new start; anything else may be tried again.
-        showFailure(failureLines(result),
+        showFailure(failureLines(result, app.paths),
                     !result.nameRefused && !result.notTakenBack && result.blocker != SaveDayResult::Blocker::Pending);
     }
 }
@@ -189,7 +189,7 @@ void SaveScreen::offerSaveAgain()
     m_saveBox->show();
 }
 
-QStringList SaveScreen::failureLines(const SaveDayResult& result)
+QStringList SaveScreen::failureLines(const SaveDayResult& result, const Paths& paths)
 {
     QStringList lines;
     if (result.noVenue)
@@ -201,7 +201,10 @@ QStringList SaveScreen::failureLines(const SaveDayResult& result)
                      (result.folderReason == FailureReason::None
                           ? QString()
                           : QStringLiteral("（") + reasonText(result.folderReason) + QStringLiteral("）"));
-    const auto shown = [](const QString& path) { return QDir::toNativeSeparators(path); };
+    // Paths inside the data root as from there: short enough for the notice, and what the usage
+    // text names.
+    const QDir root(paths.root());
+    const auto shown = [&root](const QString& path) { return QDir::toNativeSeparators(root.relativeFilePath(path)); };
     if (!result.refusedFolder.isEmpty())
         lines << QStringLiteral("[%1]はリンクで、その先が[ZiZeziZedo]の中のフォルダではありません")
                      .arg(shown(result.refusedFolder));

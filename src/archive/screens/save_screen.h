@@ -8,6 +8,7 @@ class ClickableLabel;
 class MultiLineBox;
 class QLabel;
 class QPushButton;
+class Paths;
 struct SaveDayResult;
 
 // Form12 "Hozon": settles the day name and saves the race day into the venue's day folder.
@@ -25,7 +26,7 @@ private:
     void showFailure(const QStringList& reasons, bool again = true);
     // Brings the save box back after a refusal.
     void offerSaveAgain();
-    static QStringList failureLines(const SaveDayResult& result);
+    static QStringList failureLines(const SaveDayResult& result, const Paths& paths);
 
     QLabel* m_venue;
     ClickableLabel* m_today;
