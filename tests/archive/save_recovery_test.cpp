@@ -25,8 +25,9 @@ namespace {
 const QString kDayName = QStringLiteral("day");
 const QString kSavedDay = kVenue + QStringLiteral("/day");
 
-const QString kSetAside = QStringLiteral("途中で止まった保存の記録を確かめられなかったので、何も変えていません（[Hozon.rec]は"
-                                         "[Hozon.rec-unchecked]として残しました）");
+const QString kSetAside =
+    QStringLiteral("途中で止まった保存の記録を確かめられなかったので、何も変えていません（[Hozon.rec]は"
+                   "[Hozon.rec-unchecked]として残しました）");
 const QString kUndone = QStringLiteral("前回途中で止まった保存を取り消し、[day]を前のままに戻しました");
 
 // Stands for a kill: leaves saveDay where it is.
@@ -223,7 +224,8 @@ private slots:
         QVERIFY(kind == "folder" ? QDir().rmdir(path) : QFile::remove(path));
         QVERIFY(saveDay(paths, "01", kDayName).ok());
         QCOMPARE(root.read(kSavedDay + "/Nouriyoku.Text"), QByteArray(8960, '2'));
-        QCOMPARE(folderEntries(root.file(kSavedDay)), QStringList({"Ban.mdb", "Ban10.csv", "Hozon.sum", "Nouriyoku.Text"}));
+        QCOMPARE(folderEntries(root.file(kSavedDay)),
+                 QStringList({"Ban.mdb", "Ban10.csv", "Hozon.sum", "Nouriyoku.Text"}));
     }
 
     // Every file that a save's record names, changed by another program between the kill and the
@@ -231,9 +233,9 @@ private slots:
     // a later save into that day leave every file of it as it is.
     void aChangedFileSetsTheRecordAsideAndIsKept_data()
     {
-        QTest::addColumn<bool>("overADay"); // the save goes over a saved day, or makes a new one
-        QTest::addColumn<QString>("step");  // where the save was stopped
-        QTest::addColumn<QString>("file");  // the file changed afterwards
+        QTest::addColumn<bool>("overADay");  // the save goes over a saved day, or makes a new one
+        QTest::addColumn<QString>("step");   // where the save was stopped
+        QTest::addColumn<QString>("file");   // the file changed afterwards
         QTest::addColumn<QString>("change"); // one byte, or a link to a copy of the same bytes
         const QList<std::pair<bool, QString>> stops{
             {true, "staged"}, {true, "swapped Ban.mdb"}, {false, "swapped Ban.mdb"}, {true, "done"}};
@@ -396,8 +398,9 @@ private slots:
             QSKIP("chattr +i is not allowed here");
         const QMap<QString, QByteArray> stopped = treePicture(folder);
         const QByteArray record = root.read("Hozon.rec");
-        const QString notTakenBack = QStringLiteral("前回途中で止まった保存を、まだ取り消せていません（[day]：書き込む権限が"
-                                                    "ありません）。次の起動でもう一度取り消します");
+        const QString notTakenBack =
+            QStringLiteral("前回途中で止まった保存を、まだ取り消せていません（[day]：書き込む権限が"
+                           "ありません）。次の起動でもう一度取り消します");
         for (int start = 0; start < 2; ++start) {
             const FirstRunOutcome outcome = prepareDataRoot(paths);
             QVERIFY(!outcome.saveUndone);

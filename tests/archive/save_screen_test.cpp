@@ -541,6 +541,111 @@ private slots:
         QVERIFY(f.app.hasEnded());
         QCOMPARE(f.platform.endCalls, 1);
     }
+
+    // A save that its recovery could not take back is refused before the day is touched, and the
+    // notice names what stopped it, at a size that can be read.
+    void refusalsNameWhatStoppedTheSave_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("the day folder a link to the data root")
+            << "day link"
+            << QStringLiteral("[ZiZeziZedo/Kiryu(01)/レース00.01.11]はリンクで、その先が[ZiZeziZedo]の中のフォルダ"
+                              "ではありません\n") +
+                   kTryAgain;
+        QTest::newRow("a folder at Nouriyoku.Text-replaced")
+            << "folder"
+            << QStringLiteral("[ZiZeziZedo/Kiryu(01)/レース00.01.11/Nouriyoku.Text-replaced]に別の物があるため、"
+                              "何も変えていません（移すか消してください）\n") +
+                   kTryAgain;
+        QTest::newRow("the record of a save not yet taken back")
+            << "record"
+            << QStringLiteral("前の保存の記録[Hozon.rec]が残っているため、何も変えていません。"
+                              "プログラムを起動し直すと片付けます");
+    }
+    void refusalsNameWhatStoppedTheSave()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, told);
+        Fixture f;
+        const QString day = f.root.file(kVenue + QStringLiteral("/レース00.01.11"));
+        Screen* s = f.sendAndOpen();
+        if (obstacle == "day link") {
+            QVERIFY(f.root.write("Ban10.csv", kCsv)); // as the save's build writes it
+            QVERIFY(QFile::link(f.root.path(), day));
+        } else {
+            click(control<QWidget>(s, "lblHozon"));
+            QVERIFY(control<QLabel>(s, "lblHozon2")->isVisible());
+            send(f.app);
+            if (obstacle == "folder")
+                QVERIFY(QDir().mkdir(day + "/Nouriyoku.Text-replaced"));
+            else
+                QVERIFY(f.root.write("Hozon.rec", "folder=" + day.toUtf8() + "\nmade=0\n"));
+        }
+        const QHash<QString, QByteArray> dayBefore =
+            obstacle == "day link" ? QHash<QString, QByteArray>() : folderFiles(day);
+        const QByteArray database = f.root.read("Ban.mdb");
+        const QByteArray ability = f.root.read("Nouriyoku.Text");
+        const QStringList rootBefore = folderEntries(f.root.path());
+
+        click(control<QWidget>(s, "lblHozon"));
+        settle();
+        auto* failed = control<QLabel>(s, "lblHozon3");
+        QVERIFY(failed->isVisible());
+        QVERIFY(!control<QLabel>(s, "lblHozon2")->isVisible());
+        QCOMPARE(failed->text(), QStringLiteral("保存できませんでした\n") + told);
+        const QString room = noticeRoomFault(qobject_cast<FitLabel*>(failed), 10.5);
+        QVERIFY2(room.isEmpty(), qPrintable(room));
+        QCOMPARE(folderEntries(f.root.path()), rootBefore);
+        QCOMPARE(f.root.read("Ban.mdb"), database);
+        QCOMPARE(f.root.read("Nouriyoku.Text"), ability);
+        if (obstacle != "day link")
+            QCOMPARE(folderFiles(day), dayBefore);
+    }
+
+    // The list's CSV button that wrote nothing (a name code page 932 cannot hold) makes no CSV:
+    // the save builds it itself, is refused the same way, and archives no older Ban10.csv.
+    void aCsvTheButtonCouldNotWriteIsNotTakenAsMade()
+    {
+        Fixture f;
+        registerRacerDialogs(f.app);
+        QVERIFY(f.root.write("Ban10.csv", "of another day\r\n"));
+        QVERIFY(execSql(f.root.file("Ban.mdb"), "UPDATE Sensyu SET Namae = '𠮷田'"));
+        Screen* list = f.app.open("DispList");
+        QVERIFY(list);
+        click(control<QWidget>(list, "Command3"));
+        QCOMPARE(f.app.state.csvMade, 0);
+        QCOMPARE(f.root.read("Ban10.csv"), QByteArray("of another day\r\n"));
+        Screen* s = f.sendAndOpen();
+        click(control<QWidget>(s, "lblHozon"));
+        settle();
+        auto* failed = control<QLabel>(s, "lblHozon3");
+        QVERIFY(failed->isVisible());
+        QVERIFY(failed->text().startsWith(QStringLiteral("保存できませんでした\n[CSV]ファイルを作れません\n")));
+        QVERIFY(!f.root.exists(kVenue + QStringLiteral("/レース00.01.11")));
+    }
+
+    // The CSV made on the list, then the table changed: the day's Ban10.csv is of the table saved.
+    void aTableChangedAfterTheCsvButtonIsBuiltAgain()
+    {
+        Fixture f;
+        registerRacerDialogs(f.app);
+        Screen* list = f.app.open("DispList");
+        QVERIFY(list);
+        click(control<QWidget>(list, "Command3"));
+        QCOMPARE(f.app.state.csvMade, 1);
+        QCOMPARE(f.root.read("Ban10.csv"), QByteArray("4001,\"A\",52,,,,,,,,\r\n\r\n"));
+        f.app.close("DispList");
+        QVERIFY(execSql(f.root.file("Ban.mdb"), "UPDATE Sensyu SET WT = 53"));
+        Screen* s = f.sendAndOpen();
+        click(control<QWidget>(s, "lblHozon"));
+        settle();
+        QVERIFY(control<QLabel>(s, "lblHozon2")->isVisible());
+        const QByteArray csv = "4001,\"A\",53,,,,,,,,\r\n\r\n";
+        QCOMPARE(f.root.read("Ban10.csv"), csv);
+        QCOMPARE(f.root.read(kVenue + QStringLiteral("/レース00.01.11/Ban10.csv")), csv);
+        QCOMPARE(checkDayMark(f.root.file(kVenue + QStringLiteral("/レース00.01.11"))), MarkCheck::Matches);
+    }
 };
 
 QTEST_MAIN(SaveScreenTest)
