@@ -6,8 +6,9 @@
 #include <QList>
 #include <QString>
 
-// The mark a save leaves in a day folder, written last: each file of the day with its size and
-// SHA-256, so that a restore can tell that the files belong to one save. A folder saved before
+// The mark a save leaves in a day folder, swapped in before the day's files: each file of the day
+// with its size and SHA-256, so that a restore can tell that the files belong to one save (a folder
+// caught in the middle of a swap holds a mark that its files do not match). A folder saved before
 // the mark existed has none and is taken as it is.
 inline const QString kDayMarkName = QStringLiteral("Hozon.sum");
 
