@@ -614,9 +614,12 @@ private slots:
         } else {
             QVERIFY(root.write("Modosu.rec", ""));
         }
-        auto unlock = qScopeGuard([&] { chattr("-i", record); });
         if (kind == "immutable" && !chattr("+i", record))
             QSKIP("chattr +i is not allowed here");
+        auto unlock = qScopeGuard([&] {
+            if (kind == "immutable")
+                chattr("-i", record);
+        });
         const QMap<QString, QByteArray> before = treePicture(root.path());
         QString concerned;
         QCOMPARE(restoreDay(Paths(root.path()), root.file(kDay), {}, nullptr, &concerned),
