@@ -343,8 +343,9 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("told");
-        const QString closeIt = QStringLiteral("をほかのプログラムが使っています。そのプログラムを閉じてから、もう一度[BOX]"
-                                               "をクリックしてください");
+        const QString closeIt =
+            QStringLiteral("をほかのプログラムが使っています。そのプログラムを閉じてから、もう一度[BOX]"
+                           "をクリックしてください");
         const QString nothing = QStringLiteral("戻せませんでした。何も変えていません");
         QTest::newRow("another program holds today's Ban.mdb") << "lock" << QStringLiteral("今の[Ban.mdb]") + closeIt;
         QTest::newRow("another program holds the saved Ban.mdb")
@@ -352,8 +353,7 @@ private slots:
         QTest::newRow("Ban.mdb is a pipe")
             << "fifo" << QStringLiteral("今の[Ban.mdb]はふつうのファイルではないので、") + nothing;
         QTest::newRow("a folder at Modosu.rec")
-            << "record"
-            << QStringLiteral("[Modosu.rec]の名前にこのプログラムの記録ではないものがあるので、") + nothing;
+            << "record" << QStringLiteral("[Modosu.rec]の名前にこのプログラムの記録ではないものがあるので、") + nothing;
         QTest::newRow("a set-aside record holds its copies")
             << "held"
             << QStringLiteral("確かめられなかった戻しの記録[Modosu.rec-unchecked]が前の写しを指しているので、") +
@@ -405,7 +405,8 @@ private slots:
         control<QLineEdit>(s, "Text1")->setText(QDir::toNativeSeparators(f.root.file(kVenue)));
         click(control<QWidget>(s, "Label6"));
         QVERIFY(f.app.screen("Form17")->isVisible());
-        QVERIFY(control<QLabel>(f.app.screen("Form17"), "Label1")->text().startsWith(QStringLiteral("戻すデータは必ず")));
+        QVERIFY(
+            control<QLabel>(f.app.screen("Form17"), "Label1")->text().startsWith(QStringLiteral("戻すデータは必ず")));
     }
 };
 
