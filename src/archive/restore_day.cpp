@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -18,6 +19,8 @@ namespace {
 const QString kPresent = QStringLiteral("present");
 const QString kAbsent = QStringLiteral("absent");
 const QString kDamaged = QStringLiteral("damaged");
+// Not a record state: the live name holds no plain file (a pipe, a folder, a loop of links).
+const QString kNotAFile = QStringLiteral("not a file");
 // The record's proofs: of the undo copies, and of the files the restore brings in.
 const QString kDatabaseUndoProof = QStringLiteral("Ban.mdb-undo");
 const QString kAbilityUndoProof = QStringLiteral("Nouriyoku.Text-undo");
@@ -31,31 +34,83 @@ RestoreOutcome failed(FailureReason* out, RestoreOutcome outcome, FailureReason 
     return outcome;
 }
 
+// The work names that a set-aside record of a restore ("Modosu.rec-unchecked", "-unchecked2", …)
+// still names. Its undo copies may hold the only copy of the user's files as they were, so no later
+// start or restore removes or overwrites them. A record that reads as a record names the undo
+// copies it keeps a proof of (and with them the working copy); one that does not read names every
+// work name. Only plain files are held: a link or anything else there is never the program's copy,
+// and a name where nothing stands holds nothing to lose.
+struct HeldNames {
+    QString record; // the set-aside record's name, of the first that names anything
+    QStringList names;
+};
+
+HeldNames namesHeldAside(const QString& root, const QString& databaseUndo, const QString& abilityUndo,
+                         const QString& working)
+{
+    static const QRegularExpression aside(QStringLiteral("^Modosu\\.rec-unchecked([2-9]|[1-9][0-9])?$"));
+    HeldNames held;
+    const QDir folder(root);
+    const auto hold = [&held](const QString& name) {
+        if (!held.names.contains(name) && entryKind(name) == EntryKind::File)
+            held.names << name;
+    };
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!aside.match(name).hasMatch() || entryKind(folder.filePath(name)) != EntryKind::File)
+            continue;
+        const qsizetype before = held.names.size();
+        WorkRecord record;
+        if (readWorkRecord(folder.filePath(name), &record) == RecordState::Read) {
+            const bool database = record.contains(QStringLiteral("Ban.mdb-undo"));
+            const bool ability = record.contains(QStringLiteral("Nouriyoku.Text-undo"));
+            if (database)
+                hold(databaseUndo);
+            if (ability)
+                hold(abilityUndo);
+            if (database || ability)
+                hold(working);
+        } else {
+            for (const QString& work : {databaseUndo, abilityUndo, working})
+                hold(work);
+        }
+        if (held.record.isEmpty() && held.names.size() > before)
+            held.record = name;
+    }
+    return held;
+}
+
 // The files in the data root that a restore works with.
 struct RootFiles {
     explicit RootFiles(const Paths& paths)
-        : database(paths.database()), ability(paths.abilityFile()), working(database + QStringLiteral("-restoring")),
-          databaseUndo(database + QStringLiteral("-undo")), abilityUndo(ability + QStringLiteral("-undo")),
-          record(restoreRecordPath(paths))
+        : paths(paths), database(paths.database()), ability(paths.abilityFile()),
+          working(database + QStringLiteral("-restoring")), databaseUndo(database + QStringLiteral("-undo")),
+          abilityUndo(ability + QStringLiteral("-undo")), record(restoreRecordPath(paths)),
+          held(namesHeldAside(paths.root(), databaseUndo, abilityUndo, working))
     {
     }
+    Paths paths;
     QString database, ability, working, databaseUndo, abilityUndo, record;
+    HeldNames held;
 
-    void removeWorking() const
-    {
-        removeOwnFile(working);
-        removeSideFiles(working);
-    }
+    void removeWorking() const { removeUnheld(working); }
     // The end of a restore, done or undone: the record first, then the copies it names.
     void finish() const
     {
         removeWorkRecord(record);
         removeWorking();
         // The temporary file of an older snapshot too, where a crash stopped it.
-        for (const QString& f : {databaseUndo, abilityUndo, databaseUndo + QStringLiteral("-saving")}) {
-            removeOwnFile(f);
-            removeSideFiles(f);
-        }
+        for (const QString& f : {databaseUndo, abilityUndo, databaseUndo + QStringLiteral("-saving")})
+            removeUnheld(f);
+    }
+
+private:
+    // A work file and its side files, unless a set-aside record names it.
+    void removeUnheld(const QString& file) const
+    {
+        if (held.names.contains(file))
+            return;
+        removeOwnFile(file);
+        removeSideFiles(file);
     }
 };
 
@@ -71,9 +126,8 @@ struct ReadyDay {
     QByteArray database; // the bytes of the working copy
 };
 
-// Checks the day folder and prepares its copy in files.working. Outcome Restored when ready.
-RestoreOutcome prepareDay(const Paths& paths, const QString& source, const RootFiles& files, ReadyDay& day,
-                          FailureReason* reason)
+// Checks that the folder is a day folder other than the data itself. Outcome Restored when it is.
+RestoreOutcome checkSource(const Paths& paths, const QString& source, const RootFiles& files, FailureReason* reason)
 {
     if (source.isEmpty() || QDir::isRelativePath(source))
         return failed(reason, RestoreOutcome::NotADayFolder, FailureReason::Missing);
@@ -86,7 +140,15 @@ RestoreOutcome prepareDay(const Paths& paths, const QString& source, const RootF
         return failed(reason, RestoreOutcome::TheDataItself, FailureReason::None);
     if (!QFileInfo(savedDatabase).isFile() || !QFileInfo(savedAbility).isFile())
         return failed(reason, RestoreOutcome::NotADayFolder, FailureReason::Missing);
+    return RestoreOutcome::Restored;
+}
 
+// Prepares the checked day folder's copy in files.working. Outcome Restored when ready.
+RestoreOutcome copyDay(const QString& source, const RootFiles& files, ReadyDay& day, FailureReason* reason)
+{
+    const QDir sourceDir(source);
+    const QString savedDatabase = sourceDir.filePath(QStringLiteral("Ban.mdb"));
+    const QString savedAbility = sourceDir.filePath(QStringLiteral("Nouriyoku.Text"));
     const FailureReason unsound = prepareSavedCopy(savedDatabase, files.working);
     switch (unsound) {
     case FailureReason::None:
@@ -118,11 +180,43 @@ RestoreOutcome prepareDay(const Paths& paths, const QString& source, const RootF
     return RestoreOutcome::Restored;
 }
 
-// Whether the live Ban.mdb is there, and readable as a database.
+// Checks the day folder and prepares its copy in files.working. Outcome Restored when ready.
+RestoreOutcome prepareDay(const Paths& paths, const QString& source, const RootFiles& files, ReadyDay& day,
+                          FailureReason* reason)
+{
+    const RestoreOutcome checked = checkSource(paths, source, files, reason);
+    return checked == RestoreOutcome::Restored ? copyDay(source, files, day, reason) : checked;
+}
+
+// What stands under a live name, a link followed: absent (a dangling link included), a plain file,
+// or something else, which SQLite or a read would wait on (a pipe) or cannot take.
+QString liveKind(const QString& live)
+{
+    const QString followed = followedPath(live);
+    if (followed.isEmpty())
+        return kNotAFile;
+    switch (entryKind(followed)) {
+    case EntryKind::None:
+        return kAbsent;
+    case EntryKind::File:
+        return kPresent;
+    default:
+        return kNotAFile;
+    }
+}
+
+// Whether the live Ban.mdb is there, and readable as a database; kNotAFile, never opened, when
+// what stands there is no plain file.
 QString databaseState(const QString& database)
 {
-    if (!QFileInfo::exists(database))
-        return kAbsent;
+    if (const QString kind = liveKind(database); kind != kPresent)
+        return kind;
+    // A file without the header of a database is damaged, whatever a -wal beside it holds: SQLite
+    // would otherwise try that WAL with it.
+    QFile head(database);
+    if (!head.open(QIODevice::ReadOnly) || head.read(16) != QByteArray("SQLite format 3\0", 16))
+        return kDamaged;
+    head.close();
     const SqliteConnection live(database, SQLITE_OPEN_READONLY);
     if (!live.handle())
         return kDamaged;
@@ -166,10 +260,11 @@ std::optional<CheckedRecord> checkRecord(const RootFiles& files, const WorkRecor
 
 // A live file that was not there before the restore is removed only when it holds what the
 // restore brought in. Whether that holds: the file is absent, or a plain file of the proven bytes.
+// A link there is the user's and stays: what it names is judged.
 bool broughtInOrAbsent(const QString& live, const QString& proof)
 {
-    // The restore renames its copy into place: what it brought in is a plain file, never a link.
-    return entryKind(live) == EntryKind::None || matchesProof(live, proof);
+    const QString followed = followedPath(live);
+    return !followed.isEmpty() && (entryKind(followed) == EntryKind::None || matchesProof(followed, proof));
 }
 
 // Whether the undo may run on the live files as they are: a file that was absent before the
@@ -180,25 +275,34 @@ bool undoHolds(const RootFiles& files, const WorkRecord& record, const CheckedRe
            (checked.ability != kAbsent || broughtInOrAbsent(files.ability, record.value(kAbilityInProof)));
 }
 
+// Whether the record at files.record is one this program wrote and that checks: a restore that was
+// not undone, whose copies still hold the files as they were before it.
+bool earlierRecord(const RootFiles& files, WorkRecord* earlier)
+{
+    return readWorkRecord(files.record, earlier) == RecordState::Read && checkRecord(files, *earlier);
+}
+
 // Copies of the current files, taken before anything changes, so that the restore can be undone
 // also after a crash, and the record that proves them, written after them. A record already there
-// belongs to a restore that was not undone: its copies are kept, since they still hold the files
-// as they were before that one.
-bool takeUndoCopies(const RootFiles& files, const ReadyDay& day, WorkRecord& record, FailureReason* reason)
+// belongs to a restore that was not undone (the caller made sure it checks): its copies are kept.
+// made tells whether this call wrote copies of its own.
+bool takeUndoCopies(const RootFiles& files, const ReadyDay& day, WorkRecord& record, bool& made, FailureReason* reason)
 {
+    made = false;
     record.insert(kDatabaseInProof, fileProof(day.database));
     record.insert(kAbilityInProof, fileProof(day.ability));
     WorkRecord earlier;
-    if (readWorkRecord(files.record, &earlier) == RecordState::Read && checkRecord(files, earlier)) {
+    if (earlierRecord(files, &earlier)) {
         for (const QString& key :
              {QStringLiteral("database"), QStringLiteral("ability"), kDatabaseUndoProof, kAbilityUndoProof})
             if (earlier.contains(key))
                 record.insert(key, earlier.value(key));
         return writeWorkRecord(files.record, record, reason);
     }
-    if (entryKind(files.record) != EntryKind::None)
-        setRecordAside(files.record);
+    made = true;
     const QString state = databaseState(files.database);
+    if (state == kNotAFile)
+        return failWith(reason, FailureReason::Other);
     record.insert(QStringLiteral("database"), state);
     std::optional<QByteArray> databaseCopy;
     FailureReason why = FailureReason::None;
@@ -211,6 +315,7 @@ bool takeUndoCopies(const RootFiles& files, const ReadyDay& day, WorkRecord& rec
             return failWith(reason, why);
         record.insert(kDatabaseUndoProof, fileProof(*databaseCopy));
     }
+    // A link at Nouriyoku.Text is followed; one that names nothing yet stands for an absent file.
     const bool abilityThere = QFileInfo::exists(files.ability);
     record.insert(QStringLiteral("ability"), abilityThere ? kPresent : kAbsent);
     if (abilityThere) {
@@ -238,16 +343,24 @@ bool backupIntoLive(const QString& source, const QString& database, FailureReaso
 bool bringInDatabase(const RootFiles& files, const QString& state, FailureReason* reason)
 {
     if (state == kAbsent) {
-        // Side files beside a missing database are stale: SQLite would play them into the new one.
+        // A link at Ban.mdb is followed and stays; what it names is made. Side files beside a
+        // missing database are stale: SQLite would play them into the new one.
+        const QString target = followedPath(files.database);
+        if (target.isEmpty())
+            return failWith(reason, FailureReason::Other);
         removeSideFiles(files.database);
-        if (!QFile::rename(files.working, files.database))
-            return failWith(reason,
-                            QFileInfo::exists(files.database) ? FailureReason::InUse : FailureReason::NoPermission);
-        syncFolder(QFileInfo(files.database).absolutePath());
+        if (target != files.database)
+            removeSideFiles(target);
+        // Never over a file that appeared meanwhile, and never by a copy.
+        FailureReason why = FailureReason::None;
+        if (!renameNoReplace(files.working, target, &why))
+            return failWith(reason, entryKind(target) != EntryKind::None ? FailureReason::InUse : why);
         return true;
     }
     if (state == kDamaged)
         return renameDatabaseOver(files.working, files.database, reason);
+    if (state == kNotAFile)
+        return failWith(reason, FailureReason::Other);
     return backupIntoLive(files.working, files.database, reason);
 }
 
@@ -258,10 +371,14 @@ bool undoDatabase(const RootFiles& files, const WorkRecord& record, const Checke
     if (checked.database == kAbsent) {
         if (!broughtInOrAbsent(files.database, record.value(kDatabaseInProof)))
             return failWith(reason, FailureReason::Other);
-        QFile::remove(files.database);
-        removeSideFiles(files.database);
-        syncFolder(QFileInfo(files.database).absolutePath());
-        return !QFileInfo::exists(files.database) || failWith(reason, FailureReason::InUse);
+        // What a link there names goes; the link stays, as it was.
+        const QString target = followedPath(files.database);
+        QFile::remove(target);
+        removeSideFiles(target);
+        if (target != files.database)
+            removeSideFiles(files.database);
+        syncFolder(QFileInfo(target).absolutePath());
+        return !QFileInfo::exists(target) || failWith(reason, FailureReason::InUse);
     }
     if (checked.database == kDamaged)
         return replaceFile(files.database, checked.databaseUndo, reason);
@@ -273,8 +390,8 @@ bool undoAbility(const RootFiles& files, const WorkRecord& record, const Checked
     if (checked.ability == kAbsent) {
         if (!broughtInOrAbsent(files.ability, record.value(kAbilityInProof)))
             return failWith(reason, FailureReason::Other);
-        return (!QFileInfo::exists(files.ability) || QFile::remove(files.ability)) ||
-               failWith(reason, FailureReason::NoPermission);
+        const QString target = followedPath(files.ability);
+        return (!QFileInfo::exists(target) || QFile::remove(target)) || failWith(reason, FailureReason::NoPermission);
     }
     // A file that holds its old bytes still (the restore stopped before it) is left alone.
     if (readWholeFile(files.ability) == checked.abilityUndo)
@@ -282,9 +399,23 @@ bool undoAbility(const RootFiles& files, const WorkRecord& record, const Checked
     return replaceFile(files.ability, checked.abilityUndo, reason);
 }
 
-// The changes of a restore, from the first to the last: Ban.mdb, then Nouriyoku.Text. On a
-// failure, undoing puts Ban.mdb back and ends the restore; without it everything is left for the
-// caller to undo, the record included.
+// Taijiyuu.Text and Touban.Text, when the day folder holds them; a failure is passed over. The
+// live files are the user's: a link there is followed, as for Nouriyoku.Text.
+void restoreExtras(const QDir& sourceDir, const Paths& paths, const std::function<void()>& run)
+{
+    run();
+    for (const QString& name : {QStringLiteral("Taijiyuu.Text"), QStringLiteral("Touban.Text")}) {
+        const QString saved = sourceDir.filePath(name);
+        if (QFileInfo(saved).isFile())
+            copyFileReplacing(saved, paths.inRoot(name));
+        run();
+    }
+}
+
+// The changes of a restore, from the first to the last: Ban.mdb, then Nouriyoku.Text, then the two
+// files that a failure passes over; the record goes only after them, so that a crash before their
+// end is finished by the next start. On a failure, undoing puts Ban.mdb back and ends the restore;
+// without it everything is left for the caller to undo, the record included.
 RestoreOutcome bringIn(const RootFiles& files, const WorkRecord& record, const CheckedRecord& checked,
                        const ReadyDay& day, const std::function<void()>& run, bool undoing, FailureReason* reason)
 {
@@ -314,53 +445,58 @@ RestoreOutcome bringIn(const RootFiles& files, const WorkRecord& record, const C
     run();
     if (!replaceFile(files.ability, day.ability, &why))
         return undone(why);
+    restoreExtras(QDir(record.value(QStringLiteral("source"))), files.paths, run);
     files.finish();
     return RestoreOutcome::Restored;
-}
-
-// Taijiyuu.Text and Touban.Text, when the day folder holds them; a failure is passed over. The
-// live files are the user's: a link there is followed, as for Nouriyoku.Text.
-void restoreExtras(const QDir& sourceDir, const Paths& paths, const std::function<void()>& run)
-{
-    run();
-    for (const QString& name : {QStringLiteral("Taijiyuu.Text"), QStringLiteral("Touban.Text")}) {
-        const QString saved = sourceDir.filePath(name);
-        if (QFileInfo(saved).isFile())
-            copyFileReplacing(saved, paths.inRoot(name));
-        run();
-    }
 }
 
 } // namespace
 
 RestoreOutcome restoreDay(const Paths& paths, const QString& sourceFolder, const std::function<void()>& pause,
-                          FailureReason* reason)
+                          FailureReason* reason, QString* concerned)
 {
     const std::function<void()> run = [&pause] {
         if (pause)
             pause();
     };
+    const auto refused = [&](RestoreOutcome outcome, const QString& name) {
+        if (concerned)
+            *concerned = name;
+        return failed(reason, outcome, FailureReason::None);
+    };
     const QString source = QDir::cleanPath(QDir::fromNativeSeparators(sourceFolder));
     const RootFiles files(paths);
-    ReadyDay day;
-    if (const RestoreOutcome ready = prepareDay(paths, sourceFolder.isEmpty() ? QString() : source, files, day, reason);
+    if (const RestoreOutcome ready = checkSource(paths, sourceFolder.isEmpty() ? QString() : source, files, reason);
         ready != RestoreOutcome::Restored)
         return ready;
+    // What the restore's recovery would refuse is refused before anything is written: a live
+    // Ban.mdb that is no plain file (a pipe would be waited on for ever), a record under its own
+    // name that is not one this program wrote and that checks, work names that a set-aside record
+    // still holds.
+    if (liveKind(files.database) == kNotAFile)
+        return refused(RestoreOutcome::LiveNotAFile, QFileInfo(files.database).fileName());
+    if (WorkRecord earlier; entryKind(files.record) != EntryKind::None && !earlierRecord(files, &earlier))
+        return refused(RestoreOutcome::RecordInTheWay, QFileInfo(files.record).fileName());
+    if (!files.held.names.isEmpty())
+        return refused(RestoreOutcome::HeldAside, files.held.record);
 
+    ReadyDay day;
+    if (const RestoreOutcome ready = copyDay(source, files, day, reason); ready != RestoreOutcome::Restored)
+        return ready;
     run();
     WorkRecord record{{QStringLiteral("source"), source}};
     FailureReason why = FailureReason::None;
+    bool made = false;
     std::optional<CheckedRecord> checked;
-    if (!takeUndoCopies(files, day, record, &why) || !(checked = checkRecord(files, record))) {
-        if (entryKind(files.record) == EntryKind::None)
+    if (!takeUndoCopies(files, day, record, made, &why) || !(checked = checkRecord(files, record))) {
+        // What this run made goes; the copies of an earlier record stay with it.
+        if (made && entryKind(files.record) == EntryKind::None)
             files.finish();
+        else
+            files.removeWorking();
         return failed(reason, RestoreOutcome::CopyFailed, why == FailureReason::None ? FailureReason::Other : why);
     }
-    const RestoreOutcome outcome = bringIn(files, record, *checked, day, run, true, reason);
-    if (outcome != RestoreOutcome::Restored)
-        return outcome;
-    restoreExtras(QDir(source), paths, run);
-    return RestoreOutcome::Restored;
+    return bringIn(files, record, *checked, day, run, true, reason);
 }
 
 RestoreRecovery recoverInterruptedRestore(const Paths& paths, FailureReason* reason,

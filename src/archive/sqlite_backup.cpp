@@ -266,8 +266,16 @@ bool snapshotDatabase(const QString& source, const QString& target, FailureReaso
 
 bool renameDatabaseOver(const QString& temporary, const QString& target, FailureReason* reason)
 {
-    QFile::remove(target + QStringLiteral("-journal"));
-    if (renameOver(temporary, target, reason))
+    // A link at target is followed: what it names is replaced, the link stays.
+    const QString replaced = followedPath(target);
+    if (replaced.isEmpty()) {
+        QFile::remove(temporary);
+        return failWith(reason, FailureReason::Other);
+    }
+    removeSideFiles(target);
+    if (replaced != target)
+        removeSideFiles(replaced);
+    if (renameOver(temporary, replaced, reason))
         return true;
     QFile::remove(temporary);
     return false;

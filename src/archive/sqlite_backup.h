@@ -63,7 +63,8 @@ std::optional<QByteArray> snapshotBytes(const QString& source, FailureReason* re
 // (writeOwnFile: never through a link). False, with the target as it was, when anything failed.
 bool snapshotDatabase(const QString& source, const QString& target, FailureReason* reason = nullptr);
 
-// Renames a whole database file over target in one step. The old target's journal goes first: it
-// belongs to the file being replaced and would otherwise be played into the new one. False, with
-// the temporary file removed, when the rename failed.
+// Renames a whole database file over target in one step, never by a copy; a link at target is
+// followed and stays. The old target's side files (-journal, -wal, -shm) go first: they belong to
+// the file being replaced and would otherwise be played into the new one. The folder is synced.
+// False, with the temporary file removed, when the rename failed.
 bool renameDatabaseOver(const QString& temporary, const QString& target, FailureReason* reason = nullptr);

@@ -1,5 +1,6 @@
 #include "common/file_ops.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -58,11 +59,11 @@ QString temporaryName(const QString& path)
     return path + QStringLiteral(".~") + QString::number(QRandomGenerator::global()->generate(), 16);
 }
 
-// The file a replacement writes: a link is followed, so that the file it names is replaced.
+// The file a replacement writes: a link is followed, so that the file it names is replaced, or made
+// where it does not exist yet; the link stays. Empty for a loop of links.
 QString replacedPath(const QString& target)
 {
-    const QFileInfo info(target);
-    return info.isSymLink() && info.exists() ? info.canonicalFilePath() : target;
+    return followedPath(target);
 }
 
 // Writes bytes into a new temporary file beside target and renames it over target.
@@ -78,6 +79,8 @@ public:
 
     bool open(FailureReason* reason)
     {
+        if (m_target.isEmpty())
+            return failWith(reason, FailureReason::Other);
         // A file that may not be written is not replaced behind its owner's back.
         const QFileInfo existing(m_target);
         if (existing.exists() && !existing.isWritable())
@@ -232,6 +235,33 @@ bool renameOver(const QString& from, const QString& target, FailureReason* reaso
     return true;
 }
 
+bool renameNoReplace(const QString& from, const QString& target, FailureReason* reason)
+{
+#ifdef _WIN32
+    // _wrename never replaces an existing target.
+    errno = 0;
+    if (_wrename(reinterpret_cast<const wchar_t*>(from.utf16()), reinterpret_cast<const wchar_t*>(target.utf16())) != 0)
+        return failWith(reason, reasonFromErrno(errno));
+#else
+    const QByteArray fromName = QFile::encodeName(from);
+    const QByteArray targetName = QFile::encodeName(target);
+    if (::renameat2(AT_FDCWD, fromName.constData(), AT_FDCWD, targetName.constData(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            return failWith(reason, reasonFromErrno(errno));
+        // A file system without the flag: a hard link never replaces, and the old name then goes.
+        if (::link(fromName.constData(), targetName.constData()) != 0)
+            return failWith(reason, reasonFromErrno(errno));
+        ::unlink(fromName.constData());
+    }
+#endif
+    const QString targetFolder = QFileInfo(target).absolutePath();
+    const QString fromFolder = QFileInfo(from).absolutePath();
+    syncFolder(targetFolder);
+    if (fromFolder != targetFolder)
+        syncFolder(fromFolder);
+    return true;
+}
+
 bool syncFolder(const QString& folder)
 {
 #ifdef _WIN32
@@ -263,6 +293,28 @@ EntryKind entryKind(const QString& path)
     default:
         return error ? EntryKind::None : EntryKind::Other;
     }
+}
+
+QString followedPath(const QString& path)
+{
+    // As many links as the system itself follows on one path.
+    constexpr int kLinkLimit = 40;
+    QString at = path;
+    for (int step = 0; step < kLinkLimit; ++step) {
+        if (entryKind(at) != EntryKind::Link)
+            return at;
+        std::error_code error;
+        const std::filesystem::path named = std::filesystem::read_symlink(fsPath(at), error);
+        if (error)
+            return {};
+#ifdef _WIN32
+        const QString target = QString::fromStdWString(named.wstring());
+#else
+        const QString target = QFile::decodeName(QByteArray(named.c_str()));
+#endif
+        at = QDir::cleanPath(QDir::isAbsolutePath(target) ? target : QFileInfo(at).absolutePath() + u'/' + target);
+    }
+    return {};
 }
 
 bool writeOwnFile(const QString& path, const QByteArray& bytes, FailureReason* reason)

@@ -24,6 +24,11 @@ std::optional<QByteArray> readWholeFile(const QString& path, FailureReason* reas
 // outlives a power cut.
 bool renameOver(const QString& from, const QString& target, FailureReason* reason = nullptr);
 
+// Renames a file to target in one step only when nothing stands under target (a dangling link
+// included); never by a copy, so a target in another file system is a failure. The folders of both
+// names are then synced.
+bool renameNoReplace(const QString& from, const QString& target, FailureReason* reason = nullptr);
+
 // Syncs a folder, so that the renames and removals in it outlive a power cut (nothing on Windows,
 // where the rename itself is written through). False when the folder could not be synced.
 bool syncFolder(const QString& folder);
@@ -31,6 +36,11 @@ bool syncFolder(const QString& folder);
 // What stands under a name, the name itself looked at: a link is a link, never what it names.
 enum class EntryKind { None, File, Link, Folder, Other };
 EntryKind entryKind(const QString& path);
+
+// The name that a link stands for, followed link by link to an entry that is no link, also when
+// nothing stands there yet (a dangling link); the path itself when it is no link. Empty for a loop
+// of links or a chain too long to follow.
+QString followedPath(const QString& path);
 
 // The program's own work files (staged, moved-aside and undo copies, records, working copies):
 // never written or read through a link. writeOwnFile writes a new temporary file beside path,

@@ -23,17 +23,22 @@ void moveWaitingDatabase(const Paths& paths, FirstRunOutcome& outcome)
     const QString waiting = paths.waitingDatabase();
     if (!QFileInfo(waiting).isFile())
         return;
-    // Side files beside a missing database belong to none: SQLite would play a stale WAL or journal
-    // into the new file.
-    if (entryKind(paths.database()) == EntryKind::None)
-        removeSideFiles(paths.database());
-    if (!copyFileReplacing(waiting, paths.database()))
+    // A link at Ban.mdb is followed, also where what it names does not exist yet, and stays.
+    const QString database = paths.database();
+    const QString target = followedPath(database);
+    if (target.isEmpty())
+        return; // a loop of links: the waiting file stays for the next start
+    // Side files beside Ban.mdb belong to the file the waiting one replaces, or to none: SQLite
+    // would play a stale WAL or journal into the new file. They go first, so that no crash leaves
+    // them beside the new file.
+    removeSideFiles(database);
+    if (target != database)
+        removeSideFiles(target);
+    if (!copyFileReplacing(waiting, database))
         return; // the waiting file stays for the next start
     outcome.databaseMoved = true;
-    // A rollback journal left by a crash belongs to the database just replaced; SQLite would
-    // play it back into the new file.
-    QFile::remove(paths.database() + QStringLiteral("-journal"));
     outcome.waitingRemoved = QFile::remove(waiting);
+    syncFolder(QFileInfo(waiting).absolutePath());
 }
 
 void recoverInterruptedWork(const Paths& paths, FirstRunOutcome& outcome)

@@ -2,6 +2,9 @@
 #include "archive/restore_day.h"
 #include "archive/save_day.h"
 #include "archive_support.h"
+#include "archive_support_outside.h"
+#include "common/file_ops.h"
+#include "support/dead_writer.h"
 #include "support/test_support.h"
 #include "support/tmpfs.h"
 
@@ -9,6 +12,7 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 // A data root with today's files, and a saved day whose files differ from them.
@@ -435,6 +439,193 @@ private slots:
         QCOMPARE(root.read("Nouriyoku.Text"), QByteArray(448 * 20, 't'));
         QVERIFY(!root.exists("Modosu.rec"));
         QVERIFY(!root.exists("Ban.mdb-undo"));
+    }
+
+    // A damaged live Ban.mdb (its header zeroed) with a valid WAL of its own beside it: the saved
+    // day is renamed over it, and none of the old file's side files stays to be played into it.
+    void aDamagedDatabaseIsReplacedWithoutItsSideFiles()
+    {
+        TempRoot root;
+        fillRoot(root);
+        QVERIFY(root.installDatabase("other.mdb"));
+        QVERIFY(leaveWalOfADeadWriter(root.file("other.mdb"), root.file("Ban.mdb"),
+                                      "INSERT INTO Sensyu (Touban, Namae) VALUES (6001, 'wal')"));
+        QByteArray bytes = root.read("Ban.mdb");
+        bytes.replace(0, 100, QByteArray(100, '\0'));
+        QVERIFY(root.write("Ban.mdb", bytes));
+        QVERIFY(root.write("Ban.mdb-journal", "stale"));
+        QCOMPARE(restoreDay(Paths(root.path()), root.file(kDay)), RestoreOutcome::Restored);
+        for (const char* side : {"Ban.mdb-wal", "Ban.mdb-shm", "Ban.mdb-journal"})
+            QVERIFY2(!root.exists(side), side);
+        QCOMPARE(racers(root), QStringList{"3001|saved"});
+        QCOMPARE(queryRows(root.file("Ban.mdb"), "PRAGMA integrity_check"), QStringList{"ok"});
+    }
+
+    // A live Ban.mdb that is no plain file is refused at once, never opened (a pipe would be
+    // waited on for ever), and nothing is written.
+    void aLiveDatabaseThatIsNoFileIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a pipe") << "fifo";
+        QTest::newRow("a link to a pipe") << "link to fifo";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a loop of links") << "loop";
+    }
+    void aLiveDatabaseThatIsNoFileIsRefusedAtOnce()
+    {
+        QFETCH(QString, kind);
+        TempRoot root;
+        fillRoot(root);
+        QVERIFY(QFile::remove(root.file("Ban.mdb")));
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(root.file("Ban.mdb")).constData(), 0600), 0);
+        } else if (kind == "link to fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(root.file("pipe")).constData(), 0600), 0);
+            QVERIFY(QFile::link(root.file("pipe"), root.file("Ban.mdb")));
+        } else if (kind == "folder") {
+            QVERIFY(root.write("Ban.mdb/inside.txt", "mine"));
+        } else {
+            QVERIFY(QFile::link(root.file("Ban2.mdb"), root.file("Ban.mdb")));
+            QVERIFY(QFile::link(root.file("Ban.mdb"), root.file("Ban2.mdb")));
+        }
+        const QMap<QString, QByteArray> before = treePicture(root.path());
+        QString concerned;
+        QCOMPARE(restoreDay(Paths(root.path()), root.file(kDay), {}, nullptr, &concerned),
+                 RestoreOutcome::LiveNotAFile);
+        QCOMPARE(concerned, QStringLiteral("Ban.mdb"));
+        QCOMPARE(treePicture(root.path()), before);
+    }
+
+    // Links at the live files whose targets do not exist yet (into the sibling program's folder):
+    // followed, the targets made, the links kept; stale side files beside the link and its target
+    // go. The next start finds nothing left to do.
+    void danglingLinksAtTheLiveFilesAreFollowed_data()
+    {
+        QTest::addColumn<QString>("linked");
+        QTest::newRow("Nouriyoku.Text") << "Nouriyoku.Text";
+        QTest::newRow("Ban.mdb") << "Ban.mdb";
+        QTest::newRow("both") << "both";
+    }
+    void danglingLinksAtTheLiveFilesAreFollowed()
+    {
+        QFETCH(QString, linked);
+        TempRoot root;
+        fillRoot(root);
+        const OutsideFolder sibling(root);
+        const QStringList names = linked == "both" ? QStringList{"Ban.mdb", "Nouriyoku.Text"} : QStringList{linked};
+        for (const QString& name : names) {
+            QVERIFY(QFile::remove(root.file(name)));
+            QFile::remove(sibling.file(name));
+            QVERIFY(QFile::link(sibling.file(name), root.file(name)));
+        }
+        if (names.contains("Ban.mdb")) {
+            QVERIFY(root.write("Ban.mdb-journal", "stale"));
+            sibling.write("Ban.mdb-wal", "stale");
+        }
+        const Paths paths(root.path());
+        QCOMPARE(restoreDay(paths, root.file(kDay)), RestoreOutcome::Restored);
+        for (const QString& name : names) {
+            QCOMPARE(entryKind(root.file(name)), EntryKind::Link);
+            QCOMPARE(QFile::symLinkTarget(root.file(name)), sibling.file(name));
+            QCOMPARE(entryKind(sibling.file(name)), EntryKind::File);
+        }
+        QCOMPARE(root.read("Nouriyoku.Text"), QByteArray(448 * 20, 's'));
+        QCOMPARE(racers(root), QStringList{"3001|saved"});
+        QVERIFY(!root.exists("Ban.mdb-journal") && !QFileInfo::exists(sibling.file("Ban.mdb-wal")));
+        QVERIFY(!root.exists("Modosu.rec") && !root.exists("Ban.mdb-restoring"));
+        QCOMPARE(recoverInterruptedRestore(paths), RestoreRecovery::Nothing);
+    }
+
+    // Stopped after Ban.mdb went in through a dangling link: the next start takes what the link
+    // now names for the file the restore brought in, and undoes or finishes the restore.
+    void aRestoreThroughADanglingLinkIsUndoneAfterACrash()
+    {
+        TempRoot root;
+        fillRoot(root);
+        const OutsideFolder sibling(root);
+        QVERIFY(QFile::remove(root.file("Ban.mdb")));
+        QVERIFY(QFile::link(sibling.file("new.mdb"), root.file("Ban.mdb")));
+        int pauses = 0;
+        struct Stopped {};
+        try {
+            restoreDay(Paths(root.path()), root.file(kDay), [&] {
+                if (++pauses == 2)
+                    throw Stopped();
+            });
+            QFAIL("the restore did not stop");
+        } catch (const Stopped&) {
+        }
+        QCOMPARE(racers(root), QStringList{"3001|saved"});
+        QVERIFY(QDir(root.file(kDay)).removeRecursively());
+        QCOMPARE(recoverInterruptedRestore(Paths(root.path())), RestoreRecovery::Undone);
+        QCOMPARE(entryKind(root.file("Ban.mdb")), EntryKind::Link);
+        QVERIFY(!QFileInfo::exists(sibling.file("new.mdb")));
+        QCOMPARE(root.read("Nouriyoku.Text"), QByteArray(448 * 20, 't'));
+    }
+
+    // A dangling link at Ban.mdb into another file system: the rename cannot go there and nothing
+    // is copied through the link in its place.
+    void aDanglingLinkIntoAnotherFileSystemIsNeverCopiedThrough()
+    {
+        TempRoot root;
+        fillRoot(root);
+        const Tmpfs other(root.file("../elsewhere"), "4m");
+        if (!other.mounted())
+            QSKIP("no right to mount a tmpfs here");
+        QVERIFY(QFile::remove(root.file("Ban.mdb")));
+        QVERIFY(QFile::link(root.file("../elsewhere/Ban.mdb"), root.file("Ban.mdb")));
+        const QMap<QString, QByteArray> before = treePicture(root.path());
+        QCOMPARE(restoreDay(Paths(root.path()), root.file(kDay)), RestoreOutcome::CopyFailed);
+        QVERIFY(!QFileInfo::exists(root.file("../elsewhere/Ban.mdb")));
+        QCOMPARE(treePicture(root.path()), before);
+    }
+
+    // Whatever stands at Modosu.rec when a restore begins that is not a record of this program's
+    // that checks is told, and the restore changes nothing (it neither renames it nor makes its
+    // copies).
+    void somethingElseAtTheRecordIsToldAndNothingChanges_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a link") << "link";
+        QTest::newRow("a pipe") << "fifo";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("an empty file") << "empty";
+        QTest::newRow("a record whose proofs fail") << "unproven";
+        QTest::newRow("an immutable empty file") << "immutable";
+    }
+    void somethingElseAtTheRecordIsToldAndNothingChanges()
+    {
+        QFETCH(QString, kind);
+        TempRoot root;
+        fillRoot(root);
+        const OutsideFolder outside(root);
+        const QString record = root.file("Modosu.rec");
+        if (kind == "link") {
+            QVERIFY(QFile::link(outside.file("a.txt"), record));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(record).constData(), 0600), 0);
+        } else if (kind == "folder") {
+            QVERIFY(root.write("Modosu.rec/inside.txt", "mine"));
+        } else if (kind == "unproven") {
+            QVERIFY(root.write("Ban.mdb-undo", "not the copy"));
+            QVERIFY(root.write("Modosu.rec", "ability=absent\ndatabase=present\nBan.mdb-undo=1%20" +
+                                                 QByteArray(64, 'a') + "\nBan.mdb-in=1%20" + QByteArray(64, 'b') +
+                                                 "\nNouriyoku.Text-in=1%20" + QByteArray(64, 'c') + "\n"));
+        } else {
+            QVERIFY(root.write("Modosu.rec", ""));
+        }
+        if (kind == "immutable" && !chattr("+i", record))
+            QSKIP("chattr +i is not allowed here");
+        auto unlock = qScopeGuard([&] {
+            if (kind == "immutable")
+                chattr("-i", record);
+        });
+        const QMap<QString, QByteArray> before = treePicture(root.path());
+        QString concerned;
+        QCOMPARE(restoreDay(Paths(root.path()), root.file(kDay), {}, nullptr, &concerned),
+                 RestoreOutcome::RecordInTheWay);
+        QCOMPARE(concerned, QStringLiteral("Modosu.rec"));
+        QCOMPARE(treePicture(root.path()), before);
     }
 };
 

@@ -1,14 +1,21 @@
 #include "app/app.h"
 #include "archive/screens/register_archive.h"
 #include "archive_support.h"
+#include "archive_support_outside.h"
 #include "common/screens/screen.h"
 #include "common/screens/widgets.h"
+#include "db/record_set.h"
+#include "support/held_database.h"
+#include "support/insert_text.h"
+#include "support/notice_room.h"
 #include "support/test_support.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 struct Fixture {
@@ -327,6 +334,79 @@ private slots:
         QCOMPARE(rootFiles(f.root), before);
         QVERIFY(control<QLabel>(s, "Label6")->isVisible());
         QCOMPARE(queryRows(f.root.file("Ban.mdb"), "SELECT Touban, Namae FROM Sensyu"), QStringList{"4001|today"});
+    }
+
+    // A failure that is not the folder's is told by the notice's message itself, in the notice's
+    // own size, naming only the file it is about; the reason line stays hidden and nothing
+    // changes. The next failure of a folder brings the folder's message back.
+    void failuresOfTheDataRootAreToldAsTheMessage_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("told");
+        const QString closeIt =
+            QStringLiteral("をほかのプログラムが使っています。そのプログラムを閉じてから、もう一度[BOX]"
+                           "をクリックしてください");
+        const QString nothing = QStringLiteral("戻せませんでした。何も変えていません");
+        QTest::newRow("another program holds today's Ban.mdb") << "lock" << QStringLiteral("今の[Ban.mdb]") + closeIt;
+        QTest::newRow("another program holds the saved Ban.mdb")
+            << "saved lock" << QStringLiteral("保存された[Ban.mdb]") + closeIt;
+        QTest::newRow("Ban.mdb is a pipe")
+            << "fifo" << QStringLiteral("今の[Ban.mdb]はふつうのファイルではないので、") + nothing;
+        QTest::newRow("a folder at Modosu.rec")
+            << "record" << QStringLiteral("[Modosu.rec]の名前にこのプログラムの記録ではないものがあるので、") + nothing;
+        QTest::newRow("a set-aside record holds its copies")
+            << "held"
+            << QStringLiteral("確かめられなかった戻しの記録[Modosu.rec-unchecked]が前の写しを指しているので、") +
+                   nothing;
+    }
+    void failuresOfTheDataRootAreToldAsTheMessage()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, told);
+        RecordSet::setBusyTimeout(100);
+        auto timeout = qScopeGuard([] { RecordSet::setBusyTimeout(RecordSet::kDefaultBusyTimeoutMs); });
+        Fixture f;
+        std::optional<HeldDatabase> other;
+        if (fault == "lock" || fault == "saved lock") {
+            other.emplace(f.root.file(fault == "lock" ? "Ban.mdb" : kDay + "/Ban.mdb"), "BEGIN EXCLUSIVE");
+            QVERIFY(other->held());
+        } else if (fault == "fifo") {
+            QVERIFY(QFile::remove(f.root.file("Ban.mdb")));
+            QCOMPARE(::mkfifo(QFile::encodeName(f.root.file("Ban.mdb")).constData(), 0600), 0);
+        } else if (fault == "record") {
+            QVERIFY(QDir().mkpath(f.root.file("Modosu.rec")));
+        } else {
+            QVERIFY(f.root.write("Modosu.rec-unchecked", "Ban.mdb-undo=1%20ab\n"));
+            QVERIFY(f.root.write("Ban.mdb-undo", "the only copy of yesterday's racers"));
+        }
+        Screen* s = f.open();
+        auto* path = control<QLineEdit>(s, "Text1");
+        path->clear();
+        QVERIFY(insertText(path, InsertWay::InputMethod, QDir::toNativeSeparators(f.root.file(kDay))));
+        const QMap<QString, QByteArray> before = treePicture(f.root.path());
+        click(control<QWidget>(s, "Label6"));
+        Screen* notice = f.app.screen("Form17");
+        QVERIFY(notice && notice->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(notice));
+        auto* message = control<FitLabel>(notice, "Label1");
+        QCOMPARE(message->text(), told);
+        QVERIFY(!control<QLabel>(notice, "lblReason")->isVisible());
+        message->fitText();
+        QCOMPARE(message->font().pointSizeF(), 15.75);
+        QCOMPARE(noticeRoomFault(message, 15.75), QString());
+        QCOMPARE(treePicture(f.root.path()), before);
+        QVERIFY(control<QLabel>(s, "Label6")->isVisible());
+        other.reset();
+        if (fault != "fifo")
+            QCOMPARE(queryRows(f.root.file("Ban.mdb"), "SELECT Touban, Namae FROM Sensyu"), QStringList{"4001|today"});
+
+        // A folder that is no day: the folder's own message again, in the same notice.
+        click(control<QWidget>(notice, "Command2"));
+        control<QLineEdit>(s, "Text1")->setText(QDir::toNativeSeparators(f.root.file(kVenue)));
+        click(control<QWidget>(s, "Label6"));
+        QVERIFY(f.app.screen("Form17")->isVisible());
+        QVERIFY(
+            control<QLabel>(f.app.screen("Form17"), "Label1")->text().startsWith(QStringLiteral("戻すデータは必ず")));
     }
 };
 

@@ -278,6 +278,12 @@ private slots:
             QCOMPARE(folderEntries(root.file(kGoodDay)),
                      QStringList({"Ban.mdb", "Ban10.csv", "Hozon.sum", "Nouriyoku.Text"}));
         } else {
+            if (links.contains("Modosu.rec")) {
+                // No record of this program's: the restore tells it and leaves it; gone, it runs.
+                QCOMPARE(restoreDay(paths, root.file(kGoodDay)), RestoreOutcome::RecordInTheWay);
+                QCOMPARE(entryKind(root.file("Modosu.rec")), EntryKind::Link);
+                QVERIFY(QFile::remove(root.file("Modosu.rec")));
+            }
             QCOMPARE(restoreDay(paths, root.file(kGoodDay)), RestoreOutcome::Restored);
             QCOMPARE(root.read("Nouriyoku.Text"), root.read(kGoodDay + "/Nouriyoku.Text"));
         }

@@ -215,6 +215,62 @@ private slots:
         QCOMPARE(root.read("elsewhere/a.txt"), QByteArray("not the program's"));
     }
 
+    // A file replaced through a link is written where the link leads, made there when it does not
+    // exist yet (also through a chain of links), and the links stay. A loop of links is refused,
+    // nothing written.
+    void replaceFileFollowsLinksAlsoToAFileNotThereYet_data()
+    {
+        QTest::addColumn<QStringList>("links"); // each link names the next; the last names "target"
+        QTest::addColumn<bool>("targetThere");
+        QTest::newRow("a link to a file") << QStringList{"live"} << true;
+        QTest::newRow("a link to nothing yet") << QStringList{"live"} << false;
+        QTest::newRow("a chain to nothing yet") << QStringList{"live", "sibling/middle"} << false;
+    }
+    void replaceFileFollowsLinksAlsoToAFileNotThereYet()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(bool, targetThere);
+        TempRoot root;
+        QVERIFY(QDir().mkpath(root.file("sibling")));
+        if (targetThere)
+            QVERIFY(root.write("sibling/target", "old"));
+        for (qsizetype i = 0; i < links.size(); ++i) {
+            const QString next = i + 1 < links.size() ? links[i + 1] : QStringLiteral("sibling/target");
+            QVERIFY(QFile::link(root.file(next), root.file(links[i])));
+        }
+        QCOMPARE(followedPath(root.file("live")), root.file("sibling/target"));
+        QVERIFY(replaceFile(root.file("live"), "new"));
+        for (const QString& link : links)
+            QCOMPARE(entryKind(root.file(link)), EntryKind::Link);
+        QCOMPARE(entryKind(root.file("sibling/target")), EntryKind::File);
+        QCOMPARE(root.read("sibling/target"), QByteArray("new"));
+
+        QVERIFY(QFile::link(root.file("loop2"), root.file("loop1")));
+        QVERIFY(QFile::link(root.file("loop1"), root.file("loop2")));
+        QCOMPARE(followedPath(root.file("loop1")), QString());
+        QVERIFY(!replaceFile(root.file("loop1"), "x"));
+        QCOMPARE(entryKind(root.file("loop1")), EntryKind::Link);
+    }
+
+    // A rename that must not replace: refused over a file and over a dangling link (which stays),
+    // done where nothing stands.
+    void renameNoReplaceNeverReplaces()
+    {
+        TempRoot root;
+        QVERIFY(root.write("from", "mine"));
+        QVERIFY(root.write("file", "theirs"));
+        QVERIFY(QFile::link(root.file("nowhere"), root.file("dangling")));
+        FailureReason why = FailureReason::None;
+        QVERIFY(!renameNoReplace(root.file("from"), root.file("file"), &why));
+        QCOMPARE(root.read("file"), QByteArray("theirs"));
+        QVERIFY(!renameNoReplace(root.file("from"), root.file("dangling")));
+        QCOMPARE(entryKind(root.file("dangling")), EntryKind::Link);
+        QVERIFY(!QFileInfo::exists(root.file("nowhere")));
+        QVERIFY(renameNoReplace(root.file("from"), root.file("to")));
+        QCOMPARE(root.read("to"), QByteArray("mine"));
+        QVERIFY(!root.exists("from"));
+    }
+
     void venueTableLookups()
     {
         QCOMPARE(venueTable().size(), size_t(24));

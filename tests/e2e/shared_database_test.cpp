@@ -181,8 +181,9 @@ private slots:
         Screen* s = openRestore(app, root);
         QVERIFY(s);
         click(control(s, QStringLiteral("Label6")));
-        QCOMPARE(noticeText(app, "Form17", "lblReason"),
-                 QStringLiteral("[Ban.mdb]・[Nouriyoku.Text]：ほかのプログラムが使っています"));
+        QCOMPARE(noticeText(app, "Form17", "Label1"),
+                 QStringLiteral("今の[Ban.mdb]をほかのプログラムが使っています。そのプログラムを閉じてから、もう一度"
+                                "[BOX]をクリックしてください"));
         QVERIFY(!control(s, QStringLiteral("Label7"))->isVisible());
         QCOMPARE(root.read("Nouriyoku.Text"), QByteArray(8960, 'o'));
         QCOMPARE(other.exec("COMMIT"), SQLITE_OK);

@@ -1,4 +1,6 @@
+#include "common/file_ops.h"
 #include "navigation/first_run.h"
+#include "support/dead_writer.h"
 #include "support/test_support.h"
 
 #include <QtTest>
@@ -127,6 +129,42 @@ private slots:
         // The next step still runs.
         QVERIFY(outcome.databaseMoved);
         QCOMPARE(root.read("Ban.mdb"), waiting);
+    }
+
+    // The waiting database moved over a Ban.mdb in WAL mode whose writer died: the old file's
+    // WAL, shared memory and journal go first, so the table is the waiting one's.
+    void theWaitingDatabaseTakesNoneOfTheOldFilesSideFiles()
+    {
+        TempRoot root;
+        const QByteArray waiting = databaseWithRacer(root, "Corvaline/Ban.mdb", 4001);
+        QVERIFY(!databaseWithRacer(root, "old.mdb", 1).isEmpty());
+        QVERIFY(leaveWalOfADeadWriter(root.file("old.mdb"), root.file("Ban.mdb"),
+                                      "INSERT INTO Sensyu (Touban) VALUES (6001)"));
+        QVERIFY(root.write("Ban.mdb-journal", "stale"));
+        const FirstRunOutcome outcome = prepareDataRoot(Paths(root.path()));
+        QVERIFY(outcome.databaseMoved);
+        QCOMPARE(root.read("Ban.mdb"), waiting);
+        for (const char* side : {"Ban.mdb-wal", "Ban.mdb-shm", "Ban.mdb-journal"})
+            QVERIFY2(!root.exists(side), side);
+        QCOMPARE(queryRows(root.file("Ban.mdb"), "SELECT Touban FROM Sensyu"), QStringList({"4001"}));
+    }
+
+    // A link at Ban.mdb whose target does not exist yet: the waiting database is put where it
+    // leads, the link stays, and stale side files beside the link and its target go.
+    void aDanglingLinkAtTheDatabaseIsFollowed()
+    {
+        TempRoot root;
+        const QByteArray waiting = databaseWithRacer(root, "Corvaline/Ban.mdb", 4001);
+        QVERIFY(QDir().mkpath(root.file("sibling")));
+        QVERIFY(QFile::link(root.file("sibling/Ban.mdb"), root.file("Ban.mdb")));
+        QVERIFY(root.write("Ban.mdb-journal", "stale"));
+        QVERIFY(root.write("sibling/Ban.mdb-wal", "stale"));
+        const FirstRunOutcome outcome = prepareDataRoot(Paths(root.path()));
+        QVERIFY(outcome.databaseMoved && outcome.waitingRemoved);
+        QCOMPARE(entryKind(root.file("Ban.mdb")), EntryKind::Link);
+        QCOMPARE(root.read("sibling/Ban.mdb"), waiting);
+        QVERIFY(!root.exists("Ban.mdb-journal") && !root.exists("sibling/Ban.mdb-wal"));
+        QCOMPARE(queryRows(root.file("Ban.mdb"), "SELECT Touban FROM Sensyu"), QStringList({"4001"}));
     }
 
     void aCopyThatFailsKeepsBothFiles()

@@ -20,7 +20,7 @@ RestoreNotice::RestoreNotice(App& app) : Screen(app, forms::kRestoreNotice)
     placeWindow(3390, 2895, 6015, 3780);
     setBackground(this, colours::darkRed);
 
-    makeLabel(this, "Label1", kMessage, 840, 480, 4455, 2055, colours::red, colours::yellow, 15.75);
+    m_message = makeLabel(this, "Label1", kMessage, 840, 480, 4455, 2055, colours::red, colours::yellow, 15.75);
     m_reason = makeLabel(this, "lblReason", QString(), 840, 2535, 4455, 330, colours::yellow, colours::darkRed, 11.25);
     m_reason->hide();
     m_end = makeButton(this, "Command1", QStringLiteral("END(&X)"), 4440, 2880, 1215, 615, 15.75);
@@ -35,6 +35,11 @@ void RestoreNotice::setReason(const QString& reason)
 {
     m_reason->setText(reason);
     m_reason->setVisible(!reason.isEmpty());
+}
+
+void RestoreNotice::setMessage(const QString& message)
+{
+    m_message->setText(message.isEmpty() ? kMessage : message);
 }
 
 void RestoreNotice::setUp()

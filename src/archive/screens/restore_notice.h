@@ -13,8 +13,12 @@ public:
     void setUp() override;
     // The reason why the last restore failed, below the message; empty hides it.
     void setReason(const QString& reason);
+    // The message itself, in its own place and size, for a failure that is not the folder's
+    // (another program holding a file): empty puts back the message that asks for a day folder.
+    void setMessage(const QString& message);
 
 private:
     QPushButton* m_end;
+    QLabel* m_message;
     QLabel* m_reason;
 };

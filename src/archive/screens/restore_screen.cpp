@@ -158,11 +158,15 @@ void RestoreScreen::restoreDay()
     QPointer<RestoreScreen> self(this);
     m_hint->show();
     FailureReason reason = FailureReason::None;
+    QString concerned;
     const RestoreOutcome outcome = ::restoreDay(
-        app.paths, app.state.restoreSource, [&platform] { platform.letEventsRun(); }, &reason);
+        app.paths, app.state.restoreSource, [&platform] { platform.letEventsRun(); }, &reason, &concerned);
     if (outcome != RestoreOutcome::Restored) {
-        if (auto* notice = qobject_cast<RestoreNotice*>(app.open(forms::kRestoreNotice)))
-            notice->setReason(failureText(outcome, reason));
+        if (auto* notice = qobject_cast<RestoreNotice*>(app.open(forms::kRestoreNotice))) {
+            const QString message = noticeMessage(outcome, reason, concerned);
+            notice->setMessage(message);
+            notice->setReason(message.isEmpty() ? failureText(outcome, reason) : QString());
+        }
         if (self)
             m_restoring = false;
         return;
@@ -175,6 +179,31 @@ void RestoreScreen::restoreDay()
     App::focus(m_close);
     platform.beep();
     m_restoring = false;
+}
+
+QString RestoreScreen::noticeMessage(RestoreOutcome outcome, FailureReason reason, const QString& concerned)
+{
+    const QString nothingChanged = QStringLiteral("戻せませんでした。何も変えていません");
+    switch (outcome) {
+    case RestoreOutcome::LiveNotAFile:
+        return QStringLiteral("今の[%1]はふつうのファイルではないので、").arg(concerned) + nothingChanged;
+    case RestoreOutcome::RecordInTheWay:
+        return QStringLiteral("[%1]の名前にこのプログラムの記録ではないものがあるので、").arg(concerned) +
+               nothingChanged;
+    case RestoreOutcome::HeldAside:
+        return QStringLiteral("確かめられなかった戻しの記録[%1]が前の写しを指しているので、").arg(concerned) +
+               nothingChanged;
+    default:
+        break;
+    }
+    if (reason != FailureReason::InUse)
+        return {};
+    // Only Ban.mdb is held by another program's lock: the saved day's while its copy is made, the
+    // live one while it is copied and written.
+    const QString which =
+        outcome == RestoreOutcome::SavedNotSound ? QStringLiteral("保存された") : QStringLiteral("今の");
+    return which + QStringLiteral("[Ban.mdb]をほかのプログラムが使っています。そのプログラムを閉じてから、もう一度"
+                                  "[BOX]をクリックしてください");
 }
 
 QString RestoreScreen::failureText(RestoreOutcome outcome, FailureReason reason)
@@ -194,6 +223,11 @@ QString RestoreScreen::failureText(RestoreOutcome outcome, FailureReason reason)
         return QStringLiteral("[Ban.mdb]・[Nouriyoku.Text]：") + reasonText(reason);
     case RestoreOutcome::UndoFailed:
         return QStringLiteral("[Ban.mdb]は戻した日、[Nouriyoku.Text]は今のままです：") + reasonText(reason);
+    case RestoreOutcome::LiveNotAFile:
+    case RestoreOutcome::RecordInTheWay:
+    case RestoreOutcome::HeldAside:
+        // Told by the message itself (noticeMessage).
+        return {};
     }
     return {};
 }

@@ -22,6 +22,10 @@ public:
     // The reason line of the notice Form17 after a failed restore: what went wrong and, where
     // not both files are as they were, what each holds.
     static QString failureText(RestoreOutcome outcome, FailureReason reason);
+    // The message of Form17 in the place of the one that asks for a day folder, where the failure
+    // is not the folder's: another program holds a Ban.mdb, or a name in the data root (concerned)
+    // stops the restore. Empty where the folder's message holds.
+    static QString noticeMessage(RestoreOutcome outcome, FailureReason reason, const QString& concerned);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
