@@ -40,6 +40,8 @@ protected:
     // Paints the shown screen on the display at once, before the caller goes on with work that lets
     // no events run: a window just shown is exposed only once the window system has mapped it, and
     // until then a repaint reaches nothing. Waits a short while for that, handling no user input.
+    // For a window shown before such work; a screen after which the event loop runs repaints
+    // instead, and does not wait for the window system.
     void paintNow();
     // Places the window on the desktop; place and size in twips.
     void placeWindow(int left, int top, int width, int height);

@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -54,9 +55,19 @@ int pixelsToTwips(int pixels)
 
 QFont jpFont(double points, bool bold)
 {
+    // The first of the families that is installed, found once: each family of the list that is
+    // not there would cost a lookup of its fallbacks at every size a font is loaded in.
+    static const QStringList families = [] {
+        const QStringList wanted{QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                                 QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")};
+        for (const QString& family : wanted) {
+            if (QFontDatabase::hasFamily(family))
+                return QStringList{family};
+        }
+        return wanted;
+    }();
     QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
-                      QStringLiteral("Noto Sans CJK JP")});
+    font.setFamilies(families);
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;

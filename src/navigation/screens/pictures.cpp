@@ -2,6 +2,7 @@
 
 #include "common/screens/widgets.h"
 
+#include <QHash>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -199,16 +200,25 @@ QFont termsBodyFont(const QRect& r)
 
 QList<QStringList> termsLines(const QRect& r)
 {
-    const QStringList paragraphs = termsOfUse();
-    const QFontMetricsF metrics(termsBodyFont(r));
+    // Measured once for a picture's size and font: the terms screen is painted more than once as
+    // it opens (exposed, then activated), and the measuring is the dearest part of its painting.
+    const QFont font = termsBodyFont(r);
     const int width = termsArea(r).width();
+    static QHash<QString, QList<QStringList>> known;
+    const QString key = font.key() + u'|' + QString::number(r.height()) + u'|' + QString::number(width);
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    const QStringList paragraphs = termsOfUse();
+    const QFontMetricsF metrics(font);
     QList<QStringList> laidOut;
     for (qsizetype i = 1; i < paragraphs.size(); ++i) {
         QStringList lines;
         captionLines(paragraphs[i], metrics, width, &lines);
         laidOut << lines;
     }
-    return laidOut;
+    if (known.size() >= 64)
+        known.clear();
+    return *known.insert(key, laidOut);
 }
 
 void drawTerms(QPainter& p, const QRect& r)

@@ -37,7 +37,9 @@ StartUpScreen::StartUpScreen(App& app) : Screen(app, forms::kStartUp)
 
 void StartUpScreen::setUp()
 {
-    paintNow();
+    // Not waited for: the steps below are short, the terms screen follows, and the event loop then
+    // paints both as soon as the window system exposes them.
+    repaint();
     app().state.csvMade = 0;
     const FirstRunOutcome outcome = prepareDataRoot(app().paths);
     if (auto* terms = qobject_cast<TermsScreen*>(app().open(forms::kTerms)))
@@ -85,7 +87,8 @@ void TermsScreen::setRecoveryNotice(const QString& text)
 
 void TermsScreen::setUp()
 {
-    paintNow();
+    // The event loop runs next and paints the window as soon as it is exposed.
+    repaint();
     App::focus(m_accept);
 }
 

@@ -48,7 +48,8 @@ void VenueMap::setUp()
     // Labels take no focus, so END, the first control of the tab order that does, holds it.
     if (!focusWidget())
         m_end->setFocus(Qt::ActiveWindowFocusReason);
-    paintNow();
+    // No work follows that keeps the event loop from painting the map once it is exposed.
+    repaint();
     // The notice does not block the map: a venue can still be chosen under it.
     if (!QFileInfo::exists(app().paths.raceCard()))
         app().open(forms::kMissingCard);
