@@ -112,8 +112,8 @@ public:
     void readingEnded() override { m_app.close(forms::kImportProgress); }
     void sortStarted() override { m_app.open(forms::kSortProgress); }
     void sortEnded() override { m_app.close(forms::kSortProgress); }
-    void tableUnchanged(FailureReason reason) override { unchanged = reason; }
-    std::optional<FailureReason> unchanged;
+    void tableUnchanged(const QString& why) override { unchanged = why; }
+    std::optional<QString> unchanged;
 
 private:
     App& m_app;
@@ -709,5 +709,5 @@ void MainRacerScreen::sortRacers()
         m_recordSet->moveLast();
     App::focus(focused);
     if (!sorted && !rowRefused)
-        tellTableUnchanged(app(), *m_recordSet, TableStep::Sort, tableFailureReason(*m_recordSet));
+        tellTableUnchanged(app(), *m_recordSet, TableStep::Sort, tableFailureText(*m_recordSet));
 }
