@@ -780,13 +780,14 @@ private slots:
         compareWithTheFile(rs);
     }
 
-    // A row that a trigger of another program stored holds a number the card names later: SQLite
-    // refuses the card's racer by Touban's uniqueness, yet the card never stored that racer, so
-    // the import is undone rather than lose the card's figures of that racer.
+    // A row that a trigger of another program stored (for the card's first racer, as the import
+    // leaves Kin empty: not again in the sort) holds a number the card names later: SQLite refuses
+    // the card's racer by Touban's uniqueness, yet the card never stored that racer, so the import
+    // is undone rather than lose the card's figures of that racer.
     void aNumberTakenByAnotherProgramsRowIsNoRepeatOfTheCard()
     {
         QVERIFY(execSql(db(), "INSERT INTO Sensyu (Touban, Namae) VALUES (1111, 'a'); "
-                              "CREATE TRIGGER Also AFTER INSERT ON Sensyu WHEN NEW.Touban = 3001 "
+                              "CREATE TRIGGER Also AFTER INSERT ON Sensyu WHEN NEW.Touban = 3001 AND NEW.Kin IS NULL "
                               "BEGIN INSERT INTO Sensyu (Touban, Namae) VALUES (4962, 'other'); END;"));
         const QStringList before = queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id");
         QStringList events;
