@@ -406,6 +406,10 @@ private slots:
             << start + noise + "\r\n" + cp932(racerLine(1, 4001)) + end << QStringList{"4001|青木　太"};
         QTest::newRow("truncated double-byte character")
             << start + cp932(racerLine(1, 4001)) + "\r\n2 4002\x88" << QStringList{"4001|青木　太", "4002|\uFFFD"};
+        // The table refuses a registration number that is no number: no racer named there.
+        QTest::newRow("registration number that is no number")
+            << start + cp932(racerLine(1, 4001).replace("4001", "12ab")) + "\r\n" + cp932(racerLine(2, 4002)) + end
+            << QStringList{"4002|青木　太"};
         QTest::newRow("lone trail bytes") << QByteArray(1000, '\xff') << QStringList{};
         QTest::newRow("megabyte line") << start + QByteArray(1 << 20, 'X') + "\r\n" + cp932(racerLine(1, 4001)) + end
                                        << QStringList{"4001|青木　太"};
