@@ -35,8 +35,9 @@ bool storeRaceCardEntries(RecordSet& recordSet, const RaceCardGrid& grid)
                 recordSet.setFieldAt(kNumberFields[i], leadingNumber(grid.at(int(i) + 4, boat, race)));
             if (recordSet.store())
                 continue;
-            // A repeat is passed over only when SQLite names Touban's uniqueness and a row held
-            // (one stored from this card, the table having been emptied) has the number.
+            // Passed over only by what SQLite says: Touban got no number (the card names no racer
+            // there), or Touban's uniqueness refused a number that a row held has (one stored
+            // from this card, the table having been emptied first).
             const Refusal refusal = lastRefusal(recordSet);
             const bool passedOver = refusal == Refusal::NoTouban ||
                                     (refusal == Refusal::RepeatedTouban && !repeatedTouban(recordSet).isEmpty());

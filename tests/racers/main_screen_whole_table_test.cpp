@@ -80,26 +80,33 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("what");
-        QTest::newRow("import") << "Command1"
-                                << "Form3"
-                                << "番組表を取り込めませんでした。";
-        QTest::newRow("sort") << "Command3"
-                              << "Form9"
-                              << "並べ替えできませんでした。";
-        QTest::newRow("delete all") << "Command2"
-                                    << "Form21"
-                                    << "全部削除できませんでした。";
+        QTest::addColumn<QByteArray>("hold");
+        // A write lock lets MAIN read; an exclusive one does not, so a read of MAIN's own while
+        // the step works would wait a second time.
+        for (const char* hold : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+            const QByteArray h(hold);
+            QTest::addRow("import, %s", hold) << "Command1"
+                                              << "Form3"
+                                              << "番組表を取り込めませんでした。" << h;
+            QTest::addRow("sort, %s", hold) << "Command3"
+                                            << "Form9"
+                                            << "並べ替えできませんでした。" << h;
+            QTest::addRow("delete all, %s", hold) << "Command2"
+                                                  << "Form21"
+                                                  << "全部削除できませんでした。" << h;
+        }
     }
     void theWindowIsPaintedBeforeTheLockIsWaitedFor()
     {
         QFETCH(QString, button);
         QFETCH(QString, window);
         QFETCH(QString, what);
+        QFETCH(QByteArray, hold);
         QVERIFY(rig->insert({3333, 1111, 2222}));
         writeCard();
         main = rig->openMain();
         QVERIFY(main);
-        HeldDatabase other(rig->db(), "BEGIN IMMEDIATE");
+        HeldDatabase other(rig->db(), hold.constData());
         QVERIFY(other.held());
 
         PaintCounter counter;
