@@ -182,8 +182,10 @@ int RecordSet::busyHandler(void* self, int count)
     auto* rs = static_cast<RecordSet*>(self);
     if (rs->m_lockWaitedOut)
         return 0;
-    if (count == 0)
+    if (count == 0) {
         ++rs->m_lockWaits;
+        emit rs->lockWaitStarted();
+    }
     static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
     static constexpr int totals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
     constexpr int steps = int(std::size(delays));
@@ -215,6 +217,8 @@ RecordSet::~RecordSet()
 void RecordSet::setFailure()
 {
     setFailure(m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN);
+    if (m_db)
+        m_errorMessage = QString::fromUtf8(sqlite3_errmsg(m_db));
 }
 
 void RecordSet::setFailure(int code)
@@ -222,6 +226,7 @@ void RecordSet::setFailure(int code)
     m_rowGone = false;
     m_shapeFault = FailureReason::None;
     m_errorCode = code;
+    m_errorMessage.clear();
     // Within a batch, only a refused row leaves the other stores standing.
     if (m_inTransaction && (m_errorCode & 0xff) != SQLITE_CONSTRAINT)
         m_batchFailed = true;
@@ -752,6 +757,7 @@ bool RecordSet::store()
 void RecordSet::setRowGone()
 {
     m_errorCode = 0;
+    m_errorMessage.clear();
     m_rowGone = true;
     m_shapeFault = FailureReason::None;
 }
@@ -1102,6 +1108,7 @@ bool RecordSet::checkShape()
         return true;
     }
     m_errorCode = 0;
+    m_errorMessage.clear();
     m_rowGone = false;
     m_shapeFault = fault;
     return false;
@@ -1173,6 +1180,12 @@ bool RecordSet::batchBroken() const
     return m_inTransaction && (m_batchFailed || sqlite3_get_autocommit(m_db));
 }
 
+void RecordSet::abandonBatch()
+{
+    if (m_inTransaction)
+        m_batchFailed = true;
+}
+
 bool RecordSet::commitBatch()
 {
     if (m_batchDepth == 0)
@@ -1193,12 +1206,14 @@ bool RecordSet::commitBatch()
             // failure that broke the batch stays the one reported.
             ok = false;
             const int code = m_errorCode;
+            const QString message = m_errorMessage;
             const bool gone = m_rowGone;
             const FailureReason shape = m_shapeFault;
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             beginReset();
             readRows();
             m_errorCode = code;
+            m_errorMessage = message;
             m_rowGone = gone;
             m_shapeFault = shape;
         }

@@ -121,6 +121,9 @@ public:
     // waited once: until the next store, delete, batch or open, or a reread that reads the rows,
     // the record set tries the file once and does not wait again.
     void beginBatch();
+    // Gives the batch up: nothing more is stored in it, and its end undoes what was, keeping the
+    // last failure as the one reported. For a change of the whole table that a refused row spoils.
+    void abandonBatch();
     // Ends the batch. False when its transaction did not begin or did not commit (then what was
     // stored in it is undone and the rows are read again); the failure stays lastErrorCode().
     bool commitBatch();
@@ -145,6 +148,9 @@ public:
     // SQLite's extended result code of the last failure that SQLite reported (SQLITE_BUSY,
     // SQLITE_READONLY, SQLITE_FULL, ...); 0 when the last failure was none of SQLite's.
     int lastErrorCode() const { return m_errorCode; }
+    // SQLite's own words for that failure ("UNIQUE constraint failed: Sensyu.Touban"); empty when
+    // the last failure was none of SQLite's.
+    QString lastErrorMessage() const { return m_errorMessage; }
     // The last refused store or delete found the row it had read gone from the file, or holding
     // another racer's number (another data control or program deleted it and stored a new one).
     bool rowGone() const { return m_rowGone; }
@@ -156,6 +162,8 @@ signals:
     void rowsChanged();
     // A field of the pending row was set.
     void pendingChanged();
+    // A wait for another program's lock on the file begins (sent from inside the wait).
+    void lockWaitStarted();
 
     // For item models, which must hear of a change before it happens. Every about-to signal is
     // followed by its counterpart, with the rows held unchanged in between.
@@ -235,6 +243,7 @@ private:
     bool m_currentHeld = false; // a batch moved or changed the current row
     bool m_batchFailed = false;
     int m_errorCode = 0;
+    QString m_errorMessage;
     bool m_rowGone = false;
     FailureReason m_shapeFault = FailureReason::None;
     int m_goodShapeCookie = -1; // the schema cookie under which the shape was last found good

@@ -7,19 +7,60 @@
 
 #include <sqlite3.h>
 
-void emptyRacerTable(RecordSet& recordSet)
+bool emptyRacerTable(RecordSet& recordSet)
 {
     if (recordSet.isPending())
         recordSet.cancelUpdate();
     // Rows read afresh under the write lock go in one statement.
     if (recordSet.deleteAllHeld())
-        return;
+        return true;
     recordSet.moveFirst();
     // Each pass removes a row or fails; a failing delete still moves on, so the loop ends.
+    bool all = true;
     int guard = recordSet.rowCount() + 1;
     while (!recordSet.isEof() && guard-- > 0) {
-        recordSet.deleteCurrent();
+        all = recordSet.deleteCurrent() && all;
         recordSet.moveNext();
+    }
+    return all && recordSet.rowCount() == 0;
+}
+
+namespace {
+
+// SQLite names a column in its words as "<table>.<column>".
+bool namesTouban(QStringView column)
+{
+    return column.compare(u"Sensyu.Touban", Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+Refusal lastRefusal(const RecordSet& recordSet)
+{
+    const QString said = recordSet.lastErrorMessage();
+    switch (recordSet.lastErrorCode()) {
+    case SQLITE_CONSTRAINT_UNIQUE: {
+        // The columns of the index that refused, all of them: Touban alone, not with another.
+        const QLatin1StringView prefix("UNIQUE constraint failed: ");
+        return said.startsWith(prefix) && namesTouban(QStringView(said).sliced(prefix.size())) ? Refusal::RepeatedTouban
+                                                                                               : Refusal::Other;
+    }
+    case SQLITE_CONSTRAINT_NOTNULL: {
+        const QLatin1StringView prefix("NOT NULL constraint failed: ");
+        return said.startsWith(prefix) && namesTouban(QStringView(said).sliced(prefix.size())) ? Refusal::NoTouban
+                                                                                               : Refusal::Other;
+    }
+    case SQLITE_CONSTRAINT_DATATYPE: {
+        // "cannot store TEXT value in INTEGER column Sensyu.Touban"
+        const QLatin1StringView column(" column ");
+        const qsizetype at = said.lastIndexOf(column);
+        return said.startsWith(QLatin1StringView("cannot store ")) && at > 0 &&
+                       namesTouban(QStringView(said).sliced(at + column.size()))
+                   ? Refusal::NoTouban
+                   : Refusal::Other;
+    }
+    default:
+        return Refusal::Other;
     }
 }
 
@@ -96,4 +137,13 @@ FailureReason tableFailureReason(const RecordSet& recordSet)
     if (table != FailureReason::None)
         return table;
     return said == FailureReason::None ? FailureReason::Other : said;
+}
+
+QString tableFailureText(const RecordSet& recordSet)
+{
+    const FailureReason reason = tableFailureReason(recordSet);
+    if (reason == FailureReason::Other && (recordSet.lastErrorCode() & 0xff) == SQLITE_CONSTRAINT &&
+        !recordSet.lastErrorMessage().isEmpty())
+        return QStringLiteral("[Sensyu]の表が変更を受け付けません（%1）").arg(recordSet.lastErrorMessage());
+    return reasonText(reason);
 }

@@ -6,7 +6,15 @@ class RecordSet;
 
 // Deletes every row of Sensyu through a record set: first row, then delete and move on until the
 // end. Every failing step is passed over; a table that cannot be read ends the loop at once.
-void emptyRacerTable(RecordSet& recordSet);
+// True when every row held was deleted, false when a delete was refused (the refusal is the
+// record set's last failure).
+bool emptyRacerTable(RecordSet& recordSet);
+
+// What SQLite said of the row the table last refused (the record set's last failure): the
+// registration number is one that another row holds (UNIQUE on Touban alone), or is none (Touban
+// left empty, or given a text that is no number); Other for every other refusal or failure.
+enum class Refusal { RepeatedTouban, NoTouban, Other };
+Refusal lastRefusal(const RecordSet& recordSet);
 
 #include <QString>
 
@@ -28,3 +36,6 @@ const QString& racerFieldName(int f);
 // journal). A file that another program holds is told as in use, also when its schema could not
 // be read.
 FailureReason tableFailureReason(const RecordSet& recordSet);
+// The same in the words of the notices; when the table itself refused a change (a constraint of
+// its own: a CHECK, a uniqueness, a trigger), that it refused, in SQLite's words.
+QString tableFailureText(const RecordSet& recordSet);

@@ -116,23 +116,31 @@ bool sortRacers(RecordSet& recordSet)
     }
     // Other programs' columns go with their rows.
     const std::optional<std::vector<RecordSet::OtherColumns>> others = recordSet.otherColumns();
+    // Every row read goes back: a delete or a row the table refuses (a constraint of its own)
+    // undoes the whole batch, so that no racer is lost to the rewrite.
+    bool taken = others.has_value();
     if (others) {
-        std::stable_sort(rows.begin(), rows.end(), [](const SortedRow& a, const SortedRow& b) { return a.key < b.key; });
-        emptyRacerTable(recordSet);
-        for (const SortedRow& row : rows) {
-            if (!recordSet.addNew())
-                continue;
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const SortedRow& a, const SortedRow& b) { return a.key < b.key; });
+        taken = emptyRacerTable(recordSet);
+        for (auto row = rows.begin(); taken && row != rows.end(); ++row) {
+            taken = recordSet.addNew();
+            if (!taken)
+                break;
             for (int f = 0; f < kRacerFieldCount; ++f) {
                 if (f == 1)
-                    recordSet.setFieldAt(f, row.name);
+                    recordSet.setFieldAt(f, row->name);
                 else
-                    recordSet.setFieldAt(f, row.numbers[size_t(f)]);
+                    recordSet.setFieldAt(f, row->numbers[size_t(f)]);
             }
             if (!others->empty())
-                recordSet.setOtherColumns((*others)[row.held]);
-            if (!recordSet.store())
+                recordSet.setOtherColumns((*others)[row->held]);
+            taken = recordSet.store();
+            if (!taken)
                 recordSet.cancelUpdate();
         }
+        if (!taken)
+            recordSet.abandonBatch();
     }
-    return recordSet.commitBatch() && others;
+    return recordSet.commitBatch() && taken;
 }

@@ -15,6 +15,8 @@ double displayedNumber(const QVariant& value);
 // their texts (an empty text gives 0), Namae as its text; rows whose registration number reads as
 // 0 (empty, blanks, no leading number) are dropped. Every other row is kept, however many there
 // are, with the columns of other programs as they were. False, with the table untouched, when a
-// pending row is refused (it stays pending), the file cannot be written, or Sensyu is of another
-// shape than the program works on (tableFailureReason then tells which).
+// pending row is refused (it stays pending), the file cannot be written, Sensyu is of another
+// shape than the program works on, or the table refuses a delete or one of the rows written back
+// (tableFailureReason and tableFailureText then tell which). Within an enclosing batch a refusal
+// gives that batch up too.
 bool sortRacers(RecordSet& recordSet);

@@ -65,6 +65,10 @@ private slots:
         // The shapes on which the program's own INSERT cannot store a row.
         for (const auto& [name, script] : sensyu_shapes::refused())
             QTest::newRow(name) << script << FailureReason::WrongShape;
+        // Shapes that refuse only some rows or deletes pass: the import, the sort and delete-all
+        // undo themselves on the refusal instead.
+        for (const sensyu_shapes::Refusing& t : sensyu_shapes::refusingRows())
+            QTest::newRow(t.name) << t.script << FailureReason::None;
     }
     void shapes()
     {

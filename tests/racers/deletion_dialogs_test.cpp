@@ -1,6 +1,7 @@
 #include "racer_list_fixture.h"
 
 #include "common/screens/notice.h"
+#include "support/sensyu_shapes.h"
 
 #include <QtTest>
 
@@ -51,8 +52,10 @@ private slots:
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("label5");
         QTest::addColumn<QColor>("label5Background");
-        QTest::newRow("Form20") << "Form20" << "　表示データをひとつ削除します" << colours::darkOrange;
-        QTest::newRow("Form21") << "Form21" << "全てをクリアー" << colours::red;
+        QTest::newRow("Form20") << "Form20"
+                                << "　表示データをひとつ削除します" << colours::darkOrange;
+        QTest::newRow("Form21") << "Form21"
+                                << "全てをクリアー" << colours::red;
     }
     void bothShareTheLayout()
     {
@@ -202,6 +205,62 @@ private slots:
         QVERIFY(platform->beeps > beeps);
         QCOMPARE(main->recordSet.rowCount(), 46);
         QVERIFY(main->recordSet.hasCurrent());
+    }
+
+    // YES on a table that the import and the sort refuse (of another shape, or one that refuses a
+    // delete) deletes nothing: Form32 tells why, with its beep, and the 45 racers stay.
+    void yesOnForm21RefusesWhatTheImportAndTheSortRefuse_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("why");
+        for (const auto& [name, script] : sensyu_shapes::refused())
+            QTest::newRow(name) << script << QStringLiteral("[Sensyu]の表の形が違います");
+        for (const sensyu_shapes::Refusing& t : sensyu_shapes::refusingRows()) {
+            if (t.deleteAll)
+                QTest::newRow(t.name) << t.script << "[Sensyu]の表が変更を受け付けません（" + t.said + "）";
+        }
+    }
+    void yesOnForm21RefusesWhatTheImportAndTheSortRefuse()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, why);
+        QVERIFY(execSql(db(), script));
+        const QStringList before = queryRows(db(), "SELECT * FROM Sensyu ORDER BY Touban");
+        QCOMPARE(before.size(), 45);
+        main->recordSet.reread();
+        Screen* s = openDialog("Form21");
+        QVERIFY(s);
+        const int beeps = platform->beeps;
+        click(control<QPushButton>(s, "Command1"));
+        QVERIFY(!s->isVisible());
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Touban"), before);
+        Screen* notice = app->screen("Form32");
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(control<QLabel>(notice, "Label1")->text(),
+                 "全部削除できませんでした。選手の表は変わっていません。[Ban.mdb]：" + why);
+        QVERIFY(platform->beeps > beeps);
+        QCOMPARE(main->recordSet.rowCount(), 45);
+    }
+
+    // The tables that refuse only the import's or the sort's rows are emptied as ever.
+    void yesOnForm21EmptiesATableThatRefusesOnlyNewRows_data()
+    {
+        QTest::addColumn<QString>("script");
+        for (const sensyu_shapes::Refusing& t : sensyu_shapes::refusingRows()) {
+            if (!t.deleteAll)
+                QTest::newRow(t.name) << t.script;
+        }
+    }
+    void yesOnForm21EmptiesATableThatRefusesOnlyNewRows()
+    {
+        QFETCH(QString, script);
+        QVERIFY(execSql(db(), script));
+        main->recordSet.reread();
+        Screen* s = openDialog("Form21");
+        QVERIFY(s);
+        click(control<QPushButton>(s, "Command1"));
+        QCOMPARE(stored(), QStringList());
+        QVERIFY(!app->screen("Form32"));
     }
 };
 

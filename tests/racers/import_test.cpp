@@ -23,7 +23,7 @@ public:
     void readingEnded() override { events << "Form3 close"; }
     void sortStarted() override { events << "Form9 open"; }
     void sortEnded() override { events << "Form9 close"; }
-    void tableUnchanged(FailureReason reason) override { events << "unchanged: " + reasonText(reason); }
+    void tableUnchanged(const QString& why) override { events << "unchanged: " + why; }
 };
 
 const QStringList kNormalRun{"Form3 open", "Form3 close", "Form9 open", "Form9 close"};
@@ -406,6 +406,10 @@ private slots:
             << start + noise + "\r\n" + cp932(racerLine(1, 4001)) + end << QStringList{"4001|青木　太"};
         QTest::newRow("truncated double-byte character")
             << start + cp932(racerLine(1, 4001)) + "\r\n2 4002\x88" << QStringList{"4001|青木　太", "4002|\uFFFD"};
+        // The table refuses a registration number that is no number: no racer named there.
+        QTest::newRow("registration number that is no number")
+            << start + cp932(racerLine(1, 4001).replace("4001", "12ab")) + "\r\n" + cp932(racerLine(2, 4002)) + end
+            << QStringList{"4002|青木　太"};
         QTest::newRow("lone trail bytes") << QByteArray(1000, '\xff') << QStringList{};
         QTest::newRow("megabyte line") << start + QByteArray(1 << 20, 'X') + "\r\n" + cp932(racerLine(1, 4001)) + end
                                        << QStringList{"4001|青木　太"};
@@ -738,6 +742,63 @@ private slots:
         QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Touban"), before);
         QVERIFY(rs.reread());
         QCOMPARE(rs.rowCount(), 45);
+    }
+
+    // A table of the program's shape that refuses a row or a delete of the import (another
+    // program's unique column with a default, a CHECK, a trigger): the whole import is undone, the
+    // 45 racers stay as they were, and SQLite's words are the reason, after the normal windows.
+    void aRefusalOfTheTableUndoesTheWholeImport_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("cardExists");
+        for (const sensyu_shapes::Refusing& t : sensyu_shapes::refusingRows()) {
+            if (t.import)
+                QTest::newRow(t.name) << t.script << t.said << true;
+        }
+        for (const sensyu_shapes::Refusing& t : sensyu_shapes::refusingRows()) {
+            if (t.deleteAll)
+                QTest::newRow(qPrintable(QStringLiteral("no card, ") + t.name)) << t.script << t.said << false;
+        }
+    }
+    void aRefusalOfTheTableUndoesTheWholeImport()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, said);
+        QFETCH(bool, cardExists);
+        QVERIFY(execSql(db(), script));
+        const QStringList before = queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id");
+        QCOMPARE(before.size(), 45);
+        if (cardExists)
+            QVERIFY(root->write(QStringLiteral("ZiZeziZedo/Ban.txt"), handMade("full_venue.txt")));
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        WindowLog log;
+        QString marker;
+        QCOMPARE(importRaceCard(rs, cardPath(), "01", marker, &log),
+                 cardExists ? ImportResult::Imported : ImportResult::CardMissing);
+        const QStringList windows = cardExists ? kNormalRun : QStringList{"Form3 open", "Form18 open", "Form3 close"};
+        QCOMPARE(log.events, windows + QStringList{"unchanged: [Sensyu]の表が変更を受け付けません（" + said + "）"});
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
+        QCOMPARE(rs.rowCount(), 45);
+        compareWithTheFile(rs);
+    }
+
+    // A row that a trigger of another program stored (for the card's first racer, as the import
+    // leaves Kin empty: not again in the sort) holds a number the card names later: SQLite refuses
+    // the card's racer by Touban's uniqueness, yet the card never stored that racer, so the import
+    // is undone rather than lose the card's figures of that racer.
+    void aNumberTakenByAnotherProgramsRowIsNoRepeatOfTheCard()
+    {
+        QVERIFY(execSql(db(), "INSERT INTO Sensyu (Touban, Namae) VALUES (1111, 'a'); "
+                              "CREATE TRIGGER Also AFTER INSERT ON Sensyu WHEN NEW.Touban = 3001 AND NEW.Kin IS NULL "
+                              "BEGIN INSERT INTO Sensyu (Touban, Namae) VALUES (4962, 'other'); END;"));
+        const QStringList before = queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id");
+        QStringList events;
+        QCOMPARE(runImport(handMade("full_venue.txt"), "01", &events), ImportResult::Imported);
+        QCOMPARE(events, kNormalRun + QStringList{"unchanged: [Sensyu]の表が変更を受け付けません（UNIQUE constraint "
+                                                  "failed: Sensyu.Touban）"});
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
     }
 
     // The shape is looked at again once another program has changed the schema since the last import.

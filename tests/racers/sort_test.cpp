@@ -256,6 +256,55 @@ private slots:
         QCOMPARE(rs.rowCount(), 45);
     }
 
+    // A table of the program's shape that refuses a delete or a row the sort writes back (a
+    // CHECK that the 0 of an empty field breaks, a trigger): nothing is sorted, the 45 racers stay
+    // as they were, and SQLite's words are the reason.
+    void aRefusalOfTheTableUndoesTheWholeSort_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("said");
+        for (const sensyu_shapes::Refusing& t : sensyu_shapes::refusingRows()) {
+            if (t.sort)
+                QTest::newRow(t.name) << t.script << t.said;
+        }
+    }
+    void aRefusalOfTheTableUndoesTheWholeSort()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, said);
+        QVERIFY(execSql(db(), script));
+        const QStringList before = queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id");
+        QCOMPARE(before.size(), 45);
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(!sortRacers(rs));
+        QCOMPARE(tableFailureText(rs), "[Sensyu]の表が変更を受け付けません（" + said + "）");
+        QCOMPARE(queryRows(db(), "SELECT * FROM Sensyu ORDER BY Id"), before);
+        QCOMPARE(rs.rowCount(), 45);
+    }
+
+    // The tables that refuse only the import's rows are sorted as ever.
+    void aTableThatRefusesOnlyTheImportsRowsIsSorted_data()
+    {
+        QTest::addColumn<QString>("script");
+        for (const sensyu_shapes::Refusing& t : sensyu_shapes::refusingRows()) {
+            if (!t.sort)
+                QTest::newRow(t.name) << t.script;
+        }
+    }
+    void aTableThatRefusesOnlyTheImportsRowsIsSorted()
+    {
+        QFETCH(QString, script);
+        QVERIFY(execSql(db(), script));
+        RecordSet rs;
+        QVERIFY(rs.open(db()));
+        QVERIFY(sortRacers(rs));
+        const QStringList t = touban();
+        QCOMPARE(t.size(), 45);
+        QCOMPARE(t.first(), QStringLiteral("4955"));
+        QCOMPARE(t.last(), QStringLiteral("4999"));
+    }
+
     // The sort writes back each number as the leading number of its displayed text; the shortcut
     // that skips making the text must give the very same double, sign and last bit included.
     void displayedNumberIsThatOfTheDisplayedText_data()

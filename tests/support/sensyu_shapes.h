@@ -60,4 +60,46 @@ inline std::vector<std::pair<const char*, QString>> refused()
     };
 }
 
+// Tables of the program's shape, which the shape check accepts, that refuse a row or a delete
+// which the import, the sort or delete-all makes: each must leave the whole table as it was and
+// tell SQLite's words for the refusal. Each script replaces the shipped Sensyu with 45 racers.
+struct Refusing {
+    const char* name;
+    QString script;
+    QString said; // SQLite's words for the refusal
+    bool import;  // the import of venue 01 of full_venue.txt meets the refusal
+    bool sort;    // so does the sort of the 45 racers
+    bool deleteAll;
+};
+
+inline std::vector<Refusing> refusingRows()
+{
+    const QString drop = QStringLiteral("DROP TABLE Sensyu; ");
+    const QString own = drop + QStringLiteral("CREATE TABLE Sensyu (%1); ").arg(columns()) + fortyFiveRacers();
+    return {
+        {"another program's unique column with a default",
+         drop + QStringLiteral("CREATE TABLE Sensyu (%1, Owner TEXT DEFAULT 'o' UNIQUE); ").arg(columns()) +
+             fortyFiveRacers()
+                 .replace(QStringLiteral("Boat) "), QStringLiteral("Boat, Owner) "))
+                 .replace(QStringLiteral("40 + x FROM"), QStringLiteral("40 + x, 'o' || x FROM")),
+         QStringLiteral("UNIQUE constraint failed: Sensyu.Owner"), true, false, false},
+        {"a CHECK on Kin, which the import leaves empty",
+         drop + QStringLiteral("CREATE TABLE Sensyu (%1, CHECK (Kin IS NOT NULL)); ").arg(columns()) +
+             fortyFiveRacers(),
+         QStringLiteral("CHECK constraint failed: Kin IS NOT NULL"), true, false, false},
+        {"a CHECK that the sort's 0 for an empty KinP breaks (the import's sort too)",
+         drop + QStringLiteral("CREATE TABLE Sensyu (%1, CHECK (KinP IS NULL OR KinP > 0)); ").arg(columns()) +
+             fortyFiveRacers() + QStringLiteral("UPDATE Sensyu SET KinP = NULL WHERE Touban = 4990;"),
+         QStringLiteral("CHECK constraint failed: KinP IS NULL OR KinP > 0"), true, true, false},
+        {"a trigger that refuses one racer of the card",
+         own + QStringLiteral("CREATE TRIGGER NoRacer BEFORE INSERT ON Sensyu WHEN NEW.Touban IN (3849, 4990) "
+                              "BEGIN SELECT RAISE(ABORT, 'not this racer'); END;"),
+         QStringLiteral("not this racer"), true, true, false},
+        {"a trigger that refuses a delete",
+         own + QStringLiteral("CREATE TRIGGER Keep BEFORE DELETE ON Sensyu WHEN OLD.Touban = 4980 "
+                              "BEGIN SELECT RAISE(ABORT, 'racer kept'); END;"),
+         QStringLiteral("racer kept"), true, true, true},
+    };
+}
+
 } // namespace sensyu_shapes

@@ -79,18 +79,23 @@ void NotHeldNotice::setUp()
 
 QString tableUnchangedMessage(TableStep step, FailureReason reason)
 {
+    return tableUnchangedMessage(step, reasonText(reason));
+}
+
+QString tableUnchangedMessage(TableStep step, const QString& why)
+{
     const QString what = step == TableStep::Import ? QStringLiteral("番組表を取り込めませんでした。")
                          : step == TableStep::Sort ? QStringLiteral("並べ替えできませんでした。")
                                                    : QStringLiteral("全部削除できませんでした。");
-    return what + QStringLiteral("選手の表は変わっていません。[Ban.mdb]：") + reasonText(reason);
+    return what + QStringLiteral("選手の表は変わっていません。[Ban.mdb]：") + why;
 }
 
-void tellTableUnchanged(App& app, RecordSet& recordSet, TableStep step, FailureReason reason)
+void tellTableUnchanged(App& app, RecordSet& recordSet, TableStep step, const QString& why)
 {
     // The rows last read stay shown when the file cannot be read now: a refusal is never shown
     // as an empty table.
     rereadKeepingRows(recordSet);
     recordSet.moveLast();
     if (auto* notice = qobject_cast<Notice*>(app.open(forms::kTableUnchangedNotice)))
-        notice->setMessage(tableUnchangedMessage(step, reason));
+        notice->setMessage(tableUnchangedMessage(step, why));
 }

@@ -37,6 +37,8 @@ private:
 enum class TableStep { Import, Sort, DeleteAll };
 // The text of Form32: what could not be done, that the table is as it was, and why.
 QString tableUnchangedMessage(TableStep step, FailureReason reason);
+// The same with why in words (tableFailureText: a refusal of the table in SQLite's words).
+QString tableUnchangedMessage(TableStep step, const QString& why);
 // Opens Form32 with its beep after a failed import, sort or deletion of every row, and shows the
 // table as the file holds it.
-void tellTableUnchanged(App& app, RecordSet& recordSet, TableStep step, FailureReason reason);
+void tellTableUnchanged(App& app, RecordSet& recordSet, TableStep step, const QString& why);

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -112,8 +113,8 @@ public:
     void readingEnded() override { m_app.close(forms::kImportProgress); }
     void sortStarted() override { m_app.open(forms::kSortProgress); }
     void sortEnded() override { m_app.close(forms::kSortProgress); }
-    void tableUnchanged(FailureReason reason) override { unchanged = reason; }
-    std::optional<FailureReason> unchanged;
+    void tableUnchanged(const QString& why) override { unchanged = why; }
+    std::optional<QString> unchanged;
 
 private:
     App& m_app;
@@ -489,6 +490,8 @@ void MainRacerScreen::changeEvent(QEvent* event)
     Screen::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !isActiveWindow())
         return;
+    if (m_atWork)
+        return;
     refreshFromTable();
     m_justOpened = false;
     // The notice of a refused number stays in front of MAIN while its row is pending; brought
@@ -678,8 +681,11 @@ void MainRacerScreen::importRaceCard()
 {
     App::focus(m_send);
     ImportWindows windows(app());
-    const ImportResult result = ::importRaceCard(*m_recordSet, app().paths.raceCard(), app().state.venueCode,
-                                                 app().state.blockMarker, &windows);
+    const ImportResult result = [&] {
+        const QScopedValueRollback atWork(m_atWork, true);
+        return ::importRaceCard(*m_recordSet, app().paths.raceCard(), app().state.venueCode, app().state.blockMarker,
+                                &windows);
+    }();
     switch (result) {
     case ImportResult::CardMissing:
         break;
@@ -698,9 +704,13 @@ void MainRacerScreen::importRaceCard()
 void MainRacerScreen::sortRacers()
 {
     QWidget* focused = focusWidget();
-    app().open(forms::kSortProgress);
-    const bool sorted = ::sortRacers(*m_recordSet);
-    app().hide(forms::kSortProgress);
+    bool sorted = false;
+    {
+        const QScopedValueRollback atWork(m_atWork, true);
+        app().open(forms::kSortProgress);
+        sorted = ::sortRacers(*m_recordSet);
+        app().hide(forms::kSortProgress);
+    }
     // The row in the boxes was refused: nothing was sorted, and the refusal is told on MAIN.
     const bool rowRefused = m_recordSet->isPending();
     if (rowRefused)
@@ -709,5 +719,5 @@ void MainRacerScreen::sortRacers()
         m_recordSet->moveLast();
     App::focus(focused);
     if (!sorted && !rowRefused)
-        tellTableUnchanged(app(), *m_recordSet, TableStep::Sort, tableFailureReason(*m_recordSet));
+        tellTableUnchanged(app(), *m_recordSet, TableStep::Sort, tableFailureText(*m_recordSet));
 }

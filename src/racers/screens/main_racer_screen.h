@@ -121,4 +121,7 @@ private:
     // The rows, or the failure to read them, are as the open in the constructor just found them:
     // until MAIN is first active or hidden, showing it reads nothing again.
     bool m_justOpened = false;
+    // The import or the sort is at work: the activation that its progress window hands back is
+    // no return to MAIN, and reads nothing (the step reads the table under its own lock).
+    bool m_atWork = false;
 };

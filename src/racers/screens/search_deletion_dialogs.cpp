@@ -173,17 +173,22 @@ void DeletionDialog::confirm()
         return;
     }
     // One transaction: when it cannot begin (another program holds the file) nothing is
-    // deleted, rather than some rows, each after a wait for the lock.
+    // deleted, rather than some rows, each after a wait for the lock. A table of another shape
+    // is refused as the import and the sort refuse it, and a delete the table refuses undoes
+    // the others.
     main->beginBatch();
-    if (main->batchActive()) {
+    bool emptied = main->batchActive() && main->checkShape();
+    if (emptied) {
         main->reread(); // under the write lock, so that every row of the file is met
-        emptyRacerTable(*main);
+        emptied = emptyRacerTable(*main);
+        if (!emptied)
+            main->abandonBatch();
     }
-    const bool deleted = main->commitBatch();
+    const bool deleted = main->commitBatch() && emptied;
     app().hide(objectName());
     if (!deleted) {
         const FailureReason reason = tableFailureReason(*main);
-        tellNotDeleted(*main, tableUnchangedMessage(TableStep::DeleteAll, reason), reason);
+        tellNotDeleted(*main, tableUnchangedMessage(TableStep::DeleteAll, tableFailureText(*main)), reason);
     }
 }
 
