@@ -100,6 +100,6 @@ void Screen::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     // Several requests before the action runs are one.
-    if (m_frameCloseTimer && isVisible() && isEnabled())
+    if (m_frameCloseTimer)
         m_frameCloseTimer->start();
 }
