@@ -213,6 +213,52 @@ struct Run {
     }
 };
 
+// One row a screen of the program, on the road that reaches it: what is shown afterwards (nothing
+// once the program has ended), which screen has the keyboard, the focused control's name (empty:
+// not checked), the rows in Sensyu afterwards (-1: not checked).
+struct FrameCloseRow {
+    const char* name;
+    const char* road;
+    const char* closed;
+    QStringList shownAfter;
+    const char* active;
+    const char* focus;
+    int racers;
+};
+const QList<FrameCloseRow> kFrameCloseRows{
+    // The screens without a way back: END is the only way off them but going on.
+    {"Form1, the backdrop, its one action", "start", "Form1", {}, "", "", 0},
+    {"Kyodaku, declining the terms", "start", "Kyodaku", {}, "", "", 0},
+    {"Form5, the direction menu", "menu", "Form5", {}, "", "", 0},
+    {"Form11, the venue map", "map", "Form11", {}, "", "", 0},
+    {"Form11, with the missing-card notice", "map, no card", "Form11", {}, "", "", 0},
+    // Closes: the screen below is in front again.
+    {"Form40, its 閉じる", "usage text over the map", "Form40", {"Form1", "Form11"}, "Form11", "Command2", 0},
+    {"Form18, its 閉じる", "map, no card", "Form18", {"Form1", "Form11"}, "Form11", "Command1", 0},
+    {"Form19, its 閉じる: the map, MAIN closed", "not held", "Form19", {"Form1", "Form11"}, "Form11", "", -1},
+    // MAIN and what it opened.
+    {"Form2, as 戻る: the map opened", "main", "Form2", {"Form1", "Form11"}, "Form11", "Command1", 1},
+    {"Form3, refused: the import closes it", "import progress", "Form3", {"Form1", "Form2", "Form3"}, "Form2", "", 1},
+    {"Form9, refused: the sort closes it", "sort progress", "Form9", {"Form1", "Form2", "Form9"}, "Form2", "", 1},
+    {"Form4, hidden without a search", "search", "Form4", {"Form1", "Form2"}, "Form2", "", 1},
+    {"Form20, as NO: nothing deleted", "delete one", "Form20", {"Form1", "Form2"}, "Form2", "", 1},
+    {"Form21, as NO: nothing deleted", "delete all", "Form21", {"Form1", "Form2"}, "Form2", "", 1},
+    {"Form8, as 戻る", "correction", "Form8", {"Form1", "Form2"}, "Form2", "", 1},
+    {"DispList, as 閉じる: MAIN's 送る focused", "racer list", "DispList", {"Form1", "Form2"}, "Form2", "Command5", 1},
+    {"Form32, its 閉じる", "table unchanged", "Form32", {"Form1", "Form2"}, "Form2", "", 1},
+    {"Form33, its 閉じる: the refused row dropped", "number taken", "Form33", {"Form1", "Form2"}, "Form2", "", 1},
+    {"Form30, as 戻る: the backdrop stays disabled", "rate format", "Form30", {"Form1", "Form2"}, "Form2", "", 1},
+    {"Form1, disabled by 選択: refused", "rate format", "Form1", {"Form1", "Form2", "Form30"}, "Form30", "", 1},
+    // The transfer and the save.
+    {"DispList11, as 戻る: MAIN afresh", "preview", "DispList11", {"Form1", "Form2"}, "Form2", "Command1", 1},
+    {"Form16, its 閉じる", "refusal", "Form16", {"Form1", "Form2", "DispList11"}, "DispList11", "", 1},
+    {"Form31, its 閉じる", "ability file notice", "Form31", {"Form1", "Form2", "DispList11"}, "DispList11", "", 1},
+    {"Form12, as 閉じる: the preview afresh", "save", "Form12", {"Form1", "DispList11"}, "DispList11", "", 1},
+    // The restore.
+    {"Form55, as 閉じる: the map opened", "restore", "Form55", {"Form1", "Form5", "Form11"}, "Form11", "Command1", 0},
+    {"Form17, its 閉じる", "restore notice", "Form17", {"Form1", "Form5", "Form55"}, "Form55", "", 0},
+};
+
 } // namespace
 
 class FrameCloseTest : public QObject {
@@ -225,103 +271,13 @@ private slots:
     {
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("closed");
-        QTest::addColumn<QStringList>("shownAfter"); // empty: the program has ended
+        QTest::addColumn<QStringList>("shownAfter");
         QTest::addColumn<QString>("active");
-        QTest::addColumn<QString>("focus"); // the focused control's name; empty: not checked
-        QTest::addColumn<int>("racers");    // rows in Sensyu afterwards; -1: not checked
-        const QStringList ended;
-        // The screens without a way back: END is the only way off them but going on.
-        QTest::newRow("Form1, the backdrop, its one action") << "start"
-                                                             << "Form1" << ended << ""
-                                                             << "" << 0;
-        QTest::newRow("Kyodaku, declining the terms") << "start"
-                                                      << "Kyodaku" << ended << ""
-                                                      << "" << 0;
-        QTest::newRow("Form5, the direction menu") << "menu"
-                                                   << "Form5" << ended << ""
-                                                   << "" << 0;
-        QTest::newRow("Form11, the venue map") << "map"
-                                               << "Form11" << ended << ""
-                                               << "" << 0;
-        QTest::newRow("Form11, with the missing-card notice") << "map, no card"
-                                                              << "Form11" << ended << ""
-                                                              << "" << 0;
-        // Closes: the screen below is in front again.
-        QTest::newRow("Form40, its 閉じる") << "usage text over the map"
-                                            << "Form40" << QStringList{"Form1", "Form11"} << "Form11"
-                                            << "Command2" << 0;
-        QTest::newRow("Form18, its 閉じる") << "map, no card"
-                                            << "Form18" << QStringList{"Form1", "Form11"} << "Form11"
-                                            << "Command1" << 0;
-        QTest::newRow("Form19, its 閉じる: the map, MAIN closed")
-            << "not held"
-            << "Form19" << QStringList{"Form1", "Form11"} << "Form11"
-            << "" << -1;
-        // MAIN and what it opened.
-        QTest::newRow("Form2, as 戻る: the map opened") << "main"
-                                                        << "Form2" << QStringList{"Form1", "Form11"} << "Form11"
-                                                        << "Command1" << 1;
-        QTest::newRow("Form3, refused: the import closes it")
-            << "import progress"
-            << "Form3" << QStringList{"Form1", "Form2", "Form3"} << "Form2"
-            << "" << 1;
-        QTest::newRow("Form9, refused: the sort closes it")
-            << "sort progress"
-            << "Form9" << QStringList{"Form1", "Form2", "Form9"} << "Form2"
-            << "" << 1;
-        QTest::newRow("Form4, hidden without a search") << "search"
-                                                        << "Form4" << QStringList{"Form1", "Form2"} << "Form2"
-                                                        << "" << 1;
-        QTest::newRow("Form20, as NO: nothing deleted") << "delete one"
-                                                        << "Form20" << QStringList{"Form1", "Form2"} << "Form2"
-                                                        << "" << 1;
-        QTest::newRow("Form21, as NO: nothing deleted") << "delete all"
-                                                        << "Form21" << QStringList{"Form1", "Form2"} << "Form2"
-                                                        << "" << 1;
-        QTest::newRow("Form8, as 戻る") << "correction"
-                                        << "Form8" << QStringList{"Form1", "Form2"} << "Form2"
-                                        << "" << 1;
-        QTest::newRow("DispList, as 閉じる: MAIN's send button focused")
-            << "racer list"
-            << "DispList" << QStringList{"Form1", "Form2"} << "Form2"
-            << "Command5" << 1;
-        QTest::newRow("Form32, its 閉じる") << "table unchanged"
-                                            << "Form32" << QStringList{"Form1", "Form2"} << "Form2"
-                                            << "" << 1;
-        QTest::newRow("Form33, its 閉じる: the refused row dropped")
-            << "number taken"
-            << "Form33" << QStringList{"Form1", "Form2"} << "Form2"
-            << "" << 1;
-        QTest::newRow("Form30, as 戻る: the backdrop stays disabled")
-            << "rate format"
-            << "Form30" << QStringList{"Form1", "Form2"} << "Form2"
-            << "" << 1;
-        QTest::newRow("Form1 disabled by the rate format: refused")
-            << "rate format"
-            << "Form1" << QStringList{"Form1", "Form2", "Form30"} << "Form30"
-            << "" << 1;
-        // The transfer and the save.
-        QTest::newRow("DispList11, as 戻る: MAIN afresh") << "preview"
-                                                          << "DispList11" << QStringList{"Form1", "Form2"} << "Form2"
-                                                          << "Command1" << 1;
-        QTest::newRow("Form16, its 閉じる") << "refusal"
-                                            << "Form16" << QStringList{"Form1", "Form2", "DispList11"} << "DispList11"
-                                            << "" << 1;
-        QTest::newRow("Form31, its 閉じる") << "ability file notice"
-                                            << "Form31" << QStringList{"Form1", "Form2", "DispList11"} << "DispList11"
-                                            << "" << 1;
-        QTest::newRow("Form12, as 閉じる: the preview afresh")
-            << "save"
-            << "Form12" << QStringList{"Form1", "DispList11"} << "DispList11"
-            << "" << 1;
-        // The restore.
-        QTest::newRow("Form55, as 閉じる: the map opened")
-            << "restore"
-            << "Form55" << QStringList{"Form1", "Form5", "Form11"} << "Form11"
-            << "Command1" << 0;
-        QTest::newRow("Form17, its 閉じる") << "restore notice"
-                                            << "Form17" << QStringList{"Form1", "Form5", "Form55"} << "Form55"
-                                            << "" << 0;
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("racers");
+        for (const FrameCloseRow& row : kFrameCloseRows)
+            QTest::newRow(row.name) << QString(row.road) << QString(row.closed) << row.shownAfter << QString(row.active)
+                                    << QString(row.focus) << row.racers;
     }
     void eachScreenClosedByItsFrame()
     {
@@ -361,13 +317,18 @@ private slots:
         QVERIFY(run.platform.messages.isEmpty());
     }
 
-    // Every screen of the program has its row above.
+    // Every screen of the program has its row in the table.
     void theTableNamesEveryScreen()
     {
         Run run;
-        for (const QString& name : kAllScreens)
+        QSet<QString> closed;
+        for (const FrameCloseRow& row : kFrameCloseRows)
+            closed << QString(row.closed);
+        for (const QString& name : kAllScreens) {
             QVERIFY2(run.app.knows(name), qPrintable(name));
-        QCOMPARE(QSet<QString>(kAllScreens.cbegin(), kAllScreens.cend()).size(), 24);
+            QVERIFY2(closed.contains(name), qPrintable(name));
+        }
+        QCOMPARE(closed.size(), kAllScreens.size());
     }
 
     // A figure typed on MAIN is stored before MAIN goes to the map, also when the rate-format
