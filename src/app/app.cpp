@@ -179,21 +179,6 @@ void App::disable(const QString& formName)
         s->setEnabled(false);
 }
 
-bool App::offersAWayOn() const
-{
-    for (const QPointer<Screen>& s : m_screens) {
-        if (s && s->isVisible() && s->isEnabled() && !s->isSubordinate())
-            return true;
-    }
-    return false;
-}
-
-void App::endIfNoWayOn()
-{
-    if (!m_ended && !offersAWayOn())
-        endProgram();
-}
-
 void App::endProgram()
 {
     if (m_ended)

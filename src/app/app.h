@@ -60,12 +60,6 @@ public:
 
     // Ends the program at once: every screen is closed, nothing more is saved.
     void endProgram();
-    // True while a screen is shown that the user can act on: visible, enabled and not subordinate
-    // (a notice or a dialog left behind by the screen it served leads nowhere).
-    bool offersAWayOn() const;
-    // Ends the program as END does when no shown screen offers a way on; after a screen is closed
-    // by its frame.
-    void endIfNoWayOn();
     bool hasEnded() const { return m_ended; }
 
     // The main racer screen's record set, which the import, the sort and the dialogs work through.

@@ -24,7 +24,6 @@ public:
         ++setUps;
         App::focus(second);
     }
-    using Screen::setSubordinate;
 };
 } // namespace
 
@@ -152,46 +151,69 @@ private slots:
         QVERIFY(!app.open("FormA"));
     }
 
-    // Which shown screens offer a way on once a screen is closed by its frame: a visible, enabled
-    // screen that is not subordinate; with none left, the frame's close ends the program.
-    void aFrameCloseEndsTheProgramWhenNoWayOnIsLeft_data()
+    // A close request (the window's own close control) is refused, and what the screen named for
+    // it runs once, from the event loop: a click on its control, nothing while the screen or the
+    // control is disabled or the screen hidden, nothing for a screen that names nothing.
+    void aFrameCloseRunsWhatTheScreenNamed_data()
     {
-        QTest::addColumn<QString>("other");
-        QTest::addColumn<bool>("ends");
-        QTest::newRow("nothing else loaded") << "" << true;
-        QTest::newRow("a screen shown") << "shown" << false;
-        QTest::newRow("a screen hidden") << "hidden" << true;
-        QTest::newRow("a screen disabled") << "disabled" << true;
-        QTest::newRow("a subordinate shown") << "subordinate" << true;
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<bool>("byWidget"); // QWidget::close() rather than the window's request
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("named, the window's request") << true << false << "" << true;
+        QTest::newRow("named, the widget's close") << true << true << "" << true;
+        QTest::newRow("nothing named") << false << false << "" << false;
+        QTest::newRow("screen disabled") << true << false << "disable screen" << false;
+        QTest::newRow("control disabled") << true << false << "disable control" << false;
+        QTest::newRow("hidden before it ran") << true << false << "hide" << false;
     }
-    void aFrameCloseEndsTheProgramWhenNoWayOnIsLeft()
+    void aFrameCloseRunsWhatTheScreenNamed()
     {
-        QFETCH(QString, other);
-        QFETCH(bool, ends);
+        QFETCH(bool, named);
+        QFETCH(bool, byWidget);
+        QFETCH(QString, before);
+        QFETCH(bool, runs);
+        struct Named : Probe {
+            using Probe::Probe;
+            using Screen::setFrameClose;
+        };
         TestPlatform platform;
         App app("/nonexistent", platform);
-        app.registerScreen("FormA", [](App& a) { return new Probe(a, "FormA"); });
-        app.registerScreen("FormB", [](App& a) { return new Probe(a, "FormB"); });
-        if (!other.isEmpty()) {
-            auto* b = static_cast<Probe*>(app.open("FormB"));
-            if (other == "hidden")
-                app.hide("FormB");
-            else if (other == "disabled")
-                app.disable("FormB");
-            else if (other == "subordinate")
-                b->setSubordinate(true);
-        }
-        Screen* a = app.open("FormA");
+        app.registerScreen("FormA", [](App& a) { return new Named(a, "FormA"); });
+        auto* a = static_cast<Named*>(app.open("FormA"));
         QVERIFY(QTest::qWaitForWindowExposed(a));
-        QVERIFY(app.offersAWayOn());
-        QCloseEvent request; // the window system's close request, as the frame's button sends it
-        QCoreApplication::sendEvent(a->windowHandle(), &request);
-        QVERIFY(!a->isVisible());
-        QCOMPARE(app.offersAWayOn(), !ends);
-        QVERIFY(!app.hasEnded()); // checked once the close is over
+        int clicks = 0;
+        connect(a->first, &QPushButton::clicked, a, [&] {
+            ++clicks;
+            app.close("FormA");
+        });
+        if (named)
+            a->setFrameClose(a->first);
+        if (before == "disable screen")
+            app.disable("FormA");
+
+        // Two requests before the event loop runs are one.
+        for (int i = 0; i < 2; ++i) {
+            if (byWidget) {
+                QVERIFY(!a->close());
+            } else {
+                QCloseEvent request;
+                QCoreApplication::sendEvent(a->windowHandle(), &request);
+                QVERIFY(!request.isAccepted());
+            }
+        }
+        QVERIFY(a->isVisible());
+        QCOMPARE(clicks, 0);
+        if (before == "disable control")
+            a->first->setEnabled(false);
+        else if (before == "hide")
+            app.hide("FormA");
+        QTest::qWait(20); // the event loop runs the action, as it runs a click
         settle();
-        QCOMPARE(app.hasEnded(), ends);
-        QCOMPARE(platform.endCalls, ends ? 1 : 0);
+        QCOMPARE(clicks, runs ? 1 : 0);
+        QCOMPARE(app.screen("FormA") == nullptr, runs);
+        QVERIFY(!app.hasEnded());
+        QCOMPARE(platform.endCalls, 0);
     }
 
     void twipsAreFifteenToAPixelAt96Dpi()

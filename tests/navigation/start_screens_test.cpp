@@ -122,15 +122,19 @@ private slots:
         QVERIFY(!s.app.screen("Form1"));
     }
 
-    void closingTheTermsLeavesOnlyTheBackdrop()
+    // Closed by its frame, the terms are declined as END declines them: the backdrop is not left
+    // alone with the menu out of reach.
+    void closingTheTermsByTheFrameEndsTheProgram()
     {
         Started s;
-        Screen* form1 = s.start();
-        s.app.screen("Kyodaku")->close();
-        QCOMPARE(visibleScreens(s.app, kScreens), QStringList({"Form1"}));
-        doubleClickWindowAt(form1, kBareBackground);
+        s.start();
+        QVERIFY(!s.app.screen("Kyodaku")->close());
+        QCOMPARE(visibleScreens(s.app, kScreens), QStringList({"Form1", "Kyodaku"}));
+        QTest::qWait(20); // the event loop runs the close's action, as it runs a click
         QVERIFY(s.app.hasEnded());
         QCOMPARE(s.platform.endCalls, 1);
+        QVERIFY(!s.app.screen("Form5"));
+        QVERIFY(!s.app.screen("Form1"));
     }
 
     void doubleClickOnABackdropPictureDoesNothing_data()

@@ -209,7 +209,8 @@ private slots:
         UsageRun run;
         QPointer<Screen> usage = run.app.open("Form40");
         run.text()->setPlainText("changed");
-        usage->close();
+        QVERIFY(!usage->close()); // refused: its 閉じる runs instead, from the event loop
+        QTest::qWait(20);
         QVERIFY(!run.app.screen("Form40"));
         settle();
         QVERIFY(usage.isNull());

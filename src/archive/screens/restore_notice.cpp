@@ -16,7 +16,6 @@ const QString kMessage = QStringLiteral("戻すデータは必ず　　　　　
 RestoreNotice::RestoreNotice(App& app) : Screen(app, forms::kRestoreNotice)
 {
     setWindowTitle(QStringLiteral("Form6"));
-    setSubordinate(true);
     placeWindow(3390, 2895, 6015, 3780);
     setBackground(this, colours::darkRed);
 
@@ -29,6 +28,7 @@ RestoreNotice::RestoreNotice(App& app) : Screen(app, forms::kRestoreNotice)
 
     connect(m_end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
     connect(close, &QPushButton::clicked, this, [this] { this->app().close(objectName()); });
+    setFrameClose(close);
 }
 
 void RestoreNotice::setReason(const QString& reason)

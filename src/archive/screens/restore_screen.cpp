@@ -90,6 +90,7 @@ RestoreScreen::RestoreScreen(App& app) : Screen(app, forms::kRestore)
         a.close(objectName());
     });
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
+    setFrameClose(m_close);
 }
 
 void RestoreScreen::setUp()

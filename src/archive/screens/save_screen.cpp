@@ -88,6 +88,7 @@ SaveScreen::SaveScreen(App& app) : Screen(app, forms::kSave)
     connect(notSaving, &ClickableLabel::clicked, this, &SaveScreen::leaveWithoutSaving);
     connect(close, &QPushButton::clicked, this, &SaveScreen::leaveWithoutSaving);
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
+    setFrameClose(close);
 }
 
 void SaveScreen::setUp()

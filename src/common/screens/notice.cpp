@@ -4,13 +4,11 @@
 #include "common/screens/platform.h"
 #include "common/screens/widgets.h"
 
-#include <QCloseEvent>
 #include <QKeyEvent>
 
 Notice::Notice(App& app, const QString& formName, const QString& message) : Screen(app, formName)
 {
     setWindowTitle(formName);
-    setSubordinate(true);
     placeWindow(3390, 2895, 6015, 3780);
     setBackground(this, colours::darkRed);
     m_message = makeLabel(this, "Label1", message, 840, 480, 4455, 2055, colours::red, colours::yellow, 15.75);
@@ -19,6 +17,7 @@ Notice::Notice(App& app, const QString& formName, const QString& message) : Scre
     setTabOrder(close, end);
     connect(close, &QPushButton::clicked, this, [this] { this->app().close(objectName()); });
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
+    setFrameClose(close);
 }
 
 void Notice::setUp()
@@ -30,12 +29,6 @@ void Notice::setUp()
 void Notice::setMessage(const QString& message)
 {
     m_message->setText(message);
-}
-
-void Notice::closeEvent(QCloseEvent* event)
-{
-    Screen::closeEvent(event);
-    app().close(objectName());
 }
 
 void Notice::keyPressEvent(QKeyEvent* event)

@@ -16,7 +16,6 @@ public:
     void setClosesOnEscape(bool on) { m_closesOnEscape = on; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "common/screens/widgets.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
@@ -72,11 +73,33 @@ void Screen::releaseControls()
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
+void Screen::setFrameClose(std::function<void()> action)
+{
+    m_frameClose = std::move(action);
+    if (m_frameCloseTimer)
+        return;
+    m_frameCloseTimer = new QTimer(this);
+    m_frameCloseTimer->setSingleShot(true);
+    m_frameCloseTimer->setInterval(0);
+    connect(m_frameCloseTimer, &QTimer::timeout, this, [this] {
+        // Hidden, disabled or ended meanwhile: the request has nothing left to act on.
+        if (m_frameClose && isVisible() && isEnabled() && m_appAlive && !m_app.hasEnded())
+            m_frameClose();
+    });
+}
+
+void Screen::setFrameClose(QAbstractButton* control)
+{
+    setFrameClose([button = QPointer<QAbstractButton>(control)] {
+        if (button)
+            button->click();
+    });
+}
+
 void Screen::closeEvent(QCloseEvent* event)
 {
-    QWidget::closeEvent(event);
-    // Only the frame's close control sends a spontaneous close; the program closes screens through
-    // App. Whatever the screen does on its close has been done when the check runs.
-    if (event->spontaneous() && m_appAlive)
-        QTimer::singleShot(0, m_appAlive.data(), [&app = m_app] { app.endIfNoWayOn(); });
+    event->ignore();
+    // Several requests before the action runs are one.
+    if (m_frameCloseTimer)
+        m_frameCloseTimer->start();
 }

@@ -3,7 +3,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class App;
+class QAbstractButton;
+class QTimer;
 
 // A screen of the program: a top-level window whose objectName is its form name.
 class Screen : public QWidget {
@@ -21,10 +25,6 @@ public:
     // Maximised screens fill the available screen area.
     bool isMaximisedScreen() const { return m_maximised; }
 
-    // A window that only tells something or serves the screen that opened it (a notice, a dialog,
-    // a reading screen, a progress window): left on its own, it offers no way on.
-    bool isSubordinate() const { return m_subordinate; }
-
 protected:
     // For a screen whose controls use its members (a record set behind bound boxes and grids, a
     // slot of its own): ends the application's and App's connections to the screen and destroys
@@ -33,10 +33,17 @@ protected:
     // the screen's slots and members after they are gone.
     void releaseControls();
     void setMaximisedScreen(bool on) { m_maximised = on; }
-    void setSubordinate(bool on) { m_subordinate = on; }
-    // Closed by its frame, a screen may leave nothing the user can act on: the program then ends,
-    // as END ends it. Subclasses that handle the close chain to this.
-    void closeEvent(QCloseEvent* event) override;
+    // What the window's own close control does on this screen: what its way back, its cancel or
+    // its close does, or END where END is the only way off it. A screen that names nothing (a
+    // progress window, which its work closes) refuses the close and stays.
+    void setFrameClose(std::function<void()> action);
+    // ... as a click on that control does (nothing while the control is disabled).
+    void setFrameClose(QAbstractButton* control);
+    // A close request is the window's own close control: the program closes its screens through
+    // App and sends them none. The request is refused, and the action named for it runs once the
+    // event is over, from the event loop as a click would: after the work under way, never inside
+    // it, and not at all while the screen is hidden or disabled.
+    void closeEvent(QCloseEvent* event) final;
     // Paints the shown screen on the display at once, before the caller goes on with work that lets
     // no events run: a window just shown is exposed only once the window system has mapped it, and
     // until then a repaint reaches nothing. Waits a short while for that, handling no user input.
@@ -52,5 +59,7 @@ private:
     // Null once the App is gone: a screen closed last may be destroyed after it.
     QPointer<QObject> m_appAlive;
     bool m_maximised = false;
-    bool m_subordinate = false;
+    std::function<void()> m_frameClose;
+    // A zero timer, not a posted call: the screens' waits for a window's exposure run no timers.
+    QTimer* m_frameCloseTimer = nullptr;
 };

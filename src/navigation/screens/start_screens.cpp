@@ -33,6 +33,8 @@ StartUpScreen::StartUpScreen(App& app) : Screen(app, forms::kStartUp)
                                  [lane](QPainter& p, const QRect& r) { pictures::drawBoat(p, r, lane); });
         placeTwips(boat, 600, tops[i], 1530, 360);
     }
+    // Its one action ends the program; disabled by the rate-format screen, it takes none.
+    setFrameClose([this] { this->app().endProgram(); });
 }
 
 void StartUpScreen::setUp()
@@ -76,6 +78,8 @@ TermsScreen::TermsScreen(App& app) : Screen(app, forms::kTerms)
         this->app().open(forms::kDirectionMenu);
     });
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
+    // Declining the terms: END is the only way off the screen but accepting them.
+    setFrameClose(end);
 }
 
 void TermsScreen::setRecoveryNotice(const QString& text)
@@ -120,6 +124,8 @@ DirectionMenu::DirectionMenu(App& app) : Screen(app, forms::kDirectionMenu)
     connect(past, &ClickableLabel::clicked, this, [this] { this->app().open(forms::kRestore); });
     connect(usage, &QPushButton::clicked, this, [this] { this->app().open(forms::kUsageText); });
     connect(m_end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
+    // The menu has no way back: END is the only way off it but its boxes and the usage text.
+    setFrameClose(m_end);
 }
 
 void DirectionMenu::setUp()

@@ -6,12 +6,10 @@
 #include "navigation/usage_text.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 
 UsageTextScreen::UsageTextScreen(App& app) : Screen(app, forms::kUsageText)
 {
     setMaximisedScreen(true);
-    setSubordinate(true);
     setWindowTitle(QStringLiteral("説明"));
     setBackground(this, colours::cyan);
 
@@ -36,19 +34,12 @@ UsageTextScreen::UsageTextScreen(App& app) : Screen(app, forms::kUsageText)
 
     connect(m_close, &QPushButton::clicked, this, &UsageTextScreen::closeScreen);
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
+    setFrameClose(m_close);
 }
 
 void UsageTextScreen::setUp()
 {
     App::focus(m_close);
-}
-
-void UsageTextScreen::closeEvent(QCloseEvent* event)
-{
-    // Closed through the window frame: destroyed all the same, so its text is lost too.
-    Screen::closeEvent(event);
-    event->ignore();
-    closeScreen();
 }
 
 void UsageTextScreen::closeScreen()

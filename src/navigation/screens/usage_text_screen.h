@@ -15,9 +15,6 @@ public:
     explicit UsageTextScreen(App& app);
     void setUp() override;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     // Closes the screen and puts the screen it was opened from in front again.
     void closeScreen();

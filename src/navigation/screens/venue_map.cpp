@@ -41,6 +41,8 @@ VenueMap::VenueMap(App& app) : Screen(app, forms::kVenueMap)
 
     connect(m_end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
     connect(usage, &QPushButton::clicked, this, [this] { this->app().open(forms::kUsageText); });
+    // The map has no way back: END is the only way off it but a venue and the usage text.
+    setFrameClose(m_end);
 }
 
 void VenueMap::setUp()

@@ -109,6 +109,8 @@ CorrectionScreen::CorrectionScreen(App& app)
     m_end = makeButton(this, QStringLiteral("Command1"), QStringLiteral("END(&X)"), 4440, 7440, 1455, 615, 15.75);
     connect(back, &QPushButton::clicked, this, [this] { this->app().close(objectName()); });
     connect(m_end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
+    // Closing stores nothing: a value typed without Enter is dropped, as 戻る drops it.
+    setFrameClose(back);
 
     // Focus order: the chosen edit box, END, back, the number, the name; hidden boxes are skipped.
     for (int i = 0; i + 1 < kFieldCount; ++i)

@@ -19,7 +19,7 @@ ProgressWindow::ProgressWindow(App& app, const QString& formName, const QString&
     : Screen(app, formName, kNoticeFlags | Qt::WindowDoesNotAcceptFocus)
 {
     setWindowTitle(title);
-    setSubordinate(true);
+    // No frame close of its own: the work it shows closes it.
     placeWindow(place.x(), place.y(), place.width(), place.height());
     setBackground(this, colours::blue);
     makeLabel(this, QStringLiteral("Label3"), text, label.x(), label.y(), label.width(), label.height(),
@@ -67,6 +67,7 @@ NotHeldNotice::NotHeldNotice(App& app) : Screen(app, forms::kNotHeld, kNoticeFla
         a.close(forms::kNotHeld);
         a.close(forms::kMainRacer);
     });
+    setFrameClose(close);
 }
 
 void NotHeldNotice::setUp()

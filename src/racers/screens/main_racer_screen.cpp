@@ -91,8 +91,11 @@ const QString kNotReread = QStringLiteral("表を読み直せませんでした"
 const QString kShownAsRead = QStringLiteral("。前に読んだ表を表示しています");
 const QString kNoneShown = QStringLiteral("選手を表示できません");
 
-// The dialogs that act on MAIN's row or table: they close with MAIN.
-const std::array<const QString*, 3> kDialogs = {&forms::kSearch, &forms::kDeleteOne, &forms::kDeleteAll};
+// The windows that MAIN opens, which act on or tell of the row and table it shows, or serve it:
+// they close with MAIN, so that none is left buried under the venue map.
+const std::array<const QString*, 8> kOpenedWindows = {
+    &forms::kSearch,     &forms::kDeleteOne, &forms::kDeleteAll,  &forms::kTableUnchangedNotice,
+    &forms::kCorrection, &forms::kRacerList, &forms::kRateFormat, &forms::kUsageText};
 
 // A text the table takes in a REAL field: empty (stored as NULL) or a number.
 bool isNumberText(const QString& text)
@@ -283,6 +286,7 @@ void MainRacerScreen::connectButtons()
     opens(m_list, forms::kRacerList);
     opens(m_correct, forms::kCorrection);
     connect(m_back, &QPushButton::clicked, this, &MainRacerScreen::goBack);
+    setFrameClose(m_back);
     connect(m_send, &QPushButton::clicked, this, [this, &a] {
         // The rate-format screen and the screens after it read the table: what was typed goes first.
         if (storeTyped())
@@ -290,7 +294,7 @@ void MainRacerScreen::connectButtons()
     });
     opens(m_usage, forms::kUsageText);
     connect(m_venue, &ClickableLabel::clicked, this, [this, &a] {
-        if (!storeTyped())
+        if (!storeTyped() || !storeOpenedWindows())
             return;
         a.hide(forms::kMainRacer);
         a.showAgain(forms::kVenueMap);
@@ -520,12 +524,29 @@ void MainRacerScreen::hideEvent(QHideEvent* event)
     // Hidden for the venue map, or closed: the notice of its row is not left over the map.
     if (app().screen(forms::kToubanTakenNotice))
         app().hide(forms::kToubanTakenNotice);
-    // Its dialogs act on the row and table it shows, so they go with it: a confirmation left
-    // open (or opened by a click queued while it worked) would otherwise act on nothing.
-    for (const QString* dialog : kDialogs) {
-        if (app().knows(*dialog) && app().screen(*dialog))
-            app().close(*dialog);
+    // What it opened goes with it: a confirmation left open (or opened by a click queued while it
+    // worked) would act on nothing, and the rest would lie buried under the map. What was typed
+    // there is stored first, as its own close does; a row the table refuses keeps its window,
+    // brought to the front saying why.
+    for (const QString* window : kOpenedWindows) {
+        if (!app().knows(*window) || !app().screen(*window))
+            continue;
+        if (app().storeTyped(*window))
+            app().close(*window);
+        else
+            app().showAgain(*window);
     }
+}
+
+bool MainRacerScreen::storeOpenedWindows()
+{
+    for (const QString* window : kOpenedWindows) {
+        if (app().knows(*window) && !app().storeTyped(*window)) {
+            app().showAgain(*window);
+            return false;
+        }
+    }
+    return true;
 }
 
 void MainRacerScreen::refreshFromTable()
@@ -615,8 +636,9 @@ bool MainRacerScreen::storeTyped()
 
 void MainRacerScreen::goBack()
 {
-    // What was typed is stored first; while it cannot be, MAIN stays with its notice.
-    if (!storeTyped())
+    // What was typed is stored first, here and in the racer list; while it cannot be, MAIN stays
+    // and the screen that holds the row says why.
+    if (!storeTyped() || !storeOpenedWindows())
         return;
     app().open(forms::kVenueMap);
     app().close(forms::kMainRacer);

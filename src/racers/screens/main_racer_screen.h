@@ -79,9 +79,12 @@ private:
     void tellNotRead(FailureReason reason);
     // The table as the file holds it now; of a row being typed into, the boxes not typed into.
     void refreshFromTable();
-    // To the venue map. What was typed is stored first; while it cannot be, MAIN stays with its
-    // notice.
+    // To the venue map; also what the window's own close control does. What was typed is stored
+    // first; while it cannot be, MAIN stays with its notice.
     void goBack();
+    // Stores what was typed in the windows MAIN opened (a row in the racer list). False when the
+    // table refused it: that window is brought to the front saying why.
+    bool storeOpenedWindows();
 
     RecordSet* m_recordSet;
     std::array<TextBox*, 11> m_boxes{};

@@ -8,7 +8,6 @@
 MissingCardNotice::MissingCardNotice(App& app) : Screen(app, forms::kMissingCard, Qt::Tool | Qt::FramelessWindowHint)
 {
     setWindowTitle(QStringLiteral("Dir"));
-    setSubordinate(true);
     placeWindow(3090, 3255, 6015, 3795);
     setBackground(this, colours::blue);
 
@@ -26,6 +25,7 @@ MissingCardNotice::MissingCardNotice(App& app) : Screen(app, forms::kMissingCard
 
     connect(m_close, &QPushButton::clicked, this, [this] { this->app().close(forms::kMissingCard); });
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
+    setFrameClose(m_close);
 }
 
 void MissingCardNotice::setUp()

@@ -109,6 +109,7 @@ RacerListScreen::RacerListScreen(App& app) : Screen(app, forms::kRacerList)
     connect(csvButton, &QPushButton::clicked, this, &RacerListScreen::makeCsvFile);
     connect(close, &QPushButton::clicked, this, &RacerListScreen::closeList);
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
+    setFrameClose(close);
     // The grid's focus handler: entering the grid from outside sets the widths of its first two
     // columns; moving between its cells and their editors does not.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -257,14 +258,20 @@ bool RacerListScreen::buildCsvFile()
     return false;
 }
 
+bool RacerListScreen::storeTyped()
+{
+    m_grid->commitOpenEditor();
+    if (!m_recordSet.isPending() || m_recordSet.store())
+        return true;
+    tellStoreRefused();
+    return false;
+}
+
 // Closing stores the row being edited; a row the table refuses keeps the list open.
 void RacerListScreen::closeList()
 {
-    m_grid->commitOpenEditor();
-    if (m_recordSet.isPending() && !m_recordSet.store()) {
-        tellStoreRefused();
+    if (!storeTyped())
         return;
-    }
     app().close(objectName());
     if (auto* main = dynamic_cast<RacerListHost*>(app().screen(forms::kMainRacer)))
         main->racerListClosed();

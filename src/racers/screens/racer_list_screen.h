@@ -16,6 +16,9 @@ public:
     explicit RacerListScreen(App& app);
     ~RacerListScreen() override;
     void setUp() override;
+    // Stores the row being edited in the grid. False when the table refused it: the list says why
+    // and the row stays as typed.
+    bool storeTyped() override;
 
     // Builds the CSV text from the grid, shows it in Text1 and writes Ban10.csv. True when the
     // file was written; otherwise the screen says why. Leaves CsvMade alone.

@@ -26,7 +26,6 @@ const QString kNotSearched = QStringLiteral("選手を探せませんでした")
 SearchDialog::SearchDialog(App& app) : Screen(app, forms::kSearch)
 {
     setWindowTitle(QStringLiteral("検索"));
-    setSubordinate(true);
     placeWindow(3555, 3675, 6105, 2625);
     setBackground(this, colours::blue);
     makeLabel(this, QStringLiteral("Label1"), QStringLiteral("登番を入力して下さい"), 480, 240, 3255, 375,
@@ -38,6 +37,8 @@ SearchDialog::SearchDialog(App& app) : Screen(app, forms::kSearch)
     auto* end = makeButton(this, QStringLiteral("Command1"), QStringLiteral("END(&X)"), 4560, 1920, 1215, 495);
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
     setTabOrder(m_box, end);
+    // The dialog has no cancel button; its frame's close leaves it as Enter does, without the search.
+    setFrameClose([this] { this->app().hide(objectName()); });
 }
 
 void SearchDialog::setUp()
@@ -110,7 +111,6 @@ DeletionDialog::DeletionDialog(App& app, Kind kind)
                                : Qt::Tool | Qt::FramelessWindowHint),
       m_kind(kind)
 {
-    setSubordinate(true);
     if (kind == Kind::One) {
         setWindowTitle(QStringLiteral("ひとつ削除"));
         placeWindow(3480, 3315, 5625, 3525);
@@ -137,6 +137,7 @@ DeletionDialog::DeletionDialog(App& app, Kind kind)
     setTabOrder(m_yes, no);
     connect(m_yes, &QPushButton::clicked, this, &DeletionDialog::confirm);
     connect(no, &QPushButton::clicked, this, [this] { this->app().hide(objectName()); });
+    setFrameClose(no);
 }
 
 void DeletionDialog::setUp()

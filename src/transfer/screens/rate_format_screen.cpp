@@ -4,7 +4,6 @@
 #include "common/screens/form_names.h"
 #include "common/screens/widgets.h"
 
-#include <QCloseEvent>
 #include <QEvent>
 
 namespace {
@@ -54,6 +53,7 @@ RateFormatScreen::RateFormatScreen(App& app) : Screen(app, forms::kRateFormat)
     });
     connect(back, &QPushButton::clicked, this, [this] { this->app().close(objectName()); });
     connect(m_end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
+    setFrameClose(back);
 }
 
 void RateFormatScreen::setUp()
@@ -84,10 +84,4 @@ bool RateFormatScreen::eventFilter(QObject* watched, QEvent* event)
         setBackground(m_endFrame, next ? colours::olive : colours::red);
     }
     return Screen::eventFilter(watched, event);
-}
-
-void RateFormatScreen::closeEvent(QCloseEvent* event)
-{
-    Screen::closeEvent(event);
-    app().close(objectName());
 }

@@ -15,7 +15,6 @@
 #include "transfer/screens/text_grid.h"
 #include "transfer/screens/transfer_notice.h"
 
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
@@ -216,6 +215,7 @@ TransferPreviewScreen::TransferPreviewScreen(App& app) : Screen(app, forms::kTra
 
     connect(back, &QPushButton::clicked, this, &TransferPreviewScreen::goBack);
     connect(end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
+    setFrameClose(back);
 }
 
 // The racer grid and its model use the record set.
@@ -397,10 +397,4 @@ void TransferPreviewScreen::tellFileProblem(const QString& message, FailureReaso
     const QString why = reasonText(reason);
     if (auto* notice = qobject_cast<Notice*>(app().open(forms::kAbilityFileNotice)))
         notice->setMessage(why.isEmpty() ? message : message + QStringLiteral("（") + why + QStringLiteral("）"));
-}
-
-void TransferPreviewScreen::closeEvent(QCloseEvent* event)
-{
-    Screen::closeEvent(event);
-    app().close(objectName());
 }

@@ -26,7 +26,6 @@ public:
     void setUp() override;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     // Back in front, the racer grid and the lower table show the racers as the table holds them now.
     void changeEvent(QEvent* event) override;
 
