@@ -165,6 +165,8 @@ void MainRacerScreen::buildControls()
     m_hint->hide();
     m_notice = makeLabel(this, QStringLiteral("lblNotice"), QString(), 5280, 840, 4200, 2175, colours::yellow,
                          colours::red, 12, Qt::AlignCenter);
+    // A long reason grows down the free column between the boxes and the buttons.
+    m_notice->setRoomToGrow(twipsRect(5280, 840, 4200, 6120), kNoticeSmallestPoints);
     m_notice->hide();
 
     // The focus frames stand behind their buttons, so they are made first.
