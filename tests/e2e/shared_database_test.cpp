@@ -482,8 +482,9 @@ private slots:
             App::focus(boat);
             QTest::keyClick(boat, Qt::Key_Return);
         };
-        const QString inUse = QStringLiteral("この行を保存できませんでした。[Ban.mdb]：ほかのプログラムが使っています。"
-                                             "[ENTER]か[三角マーク]でもう一度保存するか、[Esc]で取り消してください");
+        const QString inUse =
+            QStringLiteral("この行を保存できませんでした。[Ban.mdb]：ほかのプログラムが使っています。"
+                           "ボート[ENTER]か[三角マーク]でもう一度保存するか、[Esc]で取り消してください");
         {
             OtherProgram other(db);
             QCOMPARE(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);

@@ -494,24 +494,29 @@ private slots:
     }
 
     // Another program holds the file so that it cannot be read as the screen opens: the screen
-    // says so with the reason and the way on, Enter stores nothing and says why (never that there
-    // is no racer), and once the file is free Enter reads the table and shows the first racer
-    // before anything is stored into it.
+    // says so with the reason and the way on, which names the label to click, since END holds the
+    // focus and Enter there would end the program; Enter in the box stores nothing and says why
+    // (never that there is no racer), and once the file is free Enter reads the table and shows
+    // the first racer before anything is stored into it.
     void aTableThatCannotBeReadIsToldNeverAsNoRacer()
     {
         app->close("Form8");
         settle();
         const QString unread = QStringLiteral("[Ban.mdb]を読めないため、%1（%2）：ほかのプログラムが使っています。"
-                                              "そのプログラムを閉じてから、もう一度[ENTER]を押してください");
+                                              "そのプログラムを閉じてから、%3");
         HeldDatabase other(db(), "BEGIN EXCLUSIVE");
         QVERIFY(other.held());
         openForm();
-        QCOMPARE(notice(), unread.arg(QStringLiteral("選手を表示できません"), QDir::toNativeSeparators(db())));
+        QCOMPARE(notice(),
+                 unread.arg(QStringLiteral("選手を表示できません"), QDir::toNativeSeparators(db()),
+                            QStringLiteral("訂正したいデータの[ＢＯＸ]をクリックして[ENTER]を押してください")));
+        QCOMPARE(QApplication::focusWidget(), control<QWidget>(form, "Command1"));
         QCOMPARE(shownTouban(), QString());
         chooseField("lblGen");
         QTest::keyClicks(box("txtGen"), "6.6");
         QTest::keyClick(box("txtGen"), Qt::Key_Return);
-        QCOMPARE(notice(), unread.arg(QStringLiteral("保存していません"), QDir::toNativeSeparators(db())));
+        QCOMPARE(notice(), unread.arg(QStringLiteral("保存していません"), QDir::toNativeSeparators(db()),
+                                      QStringLiteral("もう一度[ENTER]を押してください")));
         QCOMPARE(box("txtGen")->text(), QStringLiteral("6.6"));
 
         other.release();

@@ -103,6 +103,66 @@ private slots:
         QCOMPARE(shown(), QStringLiteral("3333"));
     }
 
+    // The other program lets go without changing the file (its transaction rolled back, or
+    // committed with nothing written): MAIN, brought back as a user does, finds the file readable
+    // and holding the rows it shows, so the red notice that it shows the rows read before goes.
+    void noticeGoesOnceTheFileIsReadAgain_data()
+    {
+        QTest::addColumn<bool>("commit");
+        QTest::addColumn<QString>("how");
+        for (const bool commit : {false, true}) {
+            for (const QString how : {"correction screen", "venue caption", "racer list", "search"})
+                QTest::newRow(qPrintable((commit ? "committed, " : "rolled back, ") + how)) << commit << how;
+        }
+    }
+    void noticeGoesOnceTheFileIsReadAgain()
+    {
+        QFETCH(bool, commit);
+        QFETCH(QString, how);
+        openOn({1111, 2222, 3333});
+        click(control<QToolButton>(main, "datBanNext"));
+        auto other = std::make_unique<HeldDatabase>(rig->db(), "BEGIN EXCLUSIVE");
+        QVERIFY(other->held());
+        backFromCorrection();
+        QTRY_VERIFY(notice()->isVisible());
+        QVERIFY(notice()->text().endsWith(QStringLiteral("前に読んだ表を表示しています")));
+        QCOMPARE(rig->platform.beeps, 1);
+
+        QVERIFY(other->release(commit));
+        other.reset();
+        if (how == "correction screen") {
+            backFromCorrection();
+        } else if (how == "search") {
+            click(control<QWidget>(main, "cmdFind"));
+            Screen* search = rig->app.screen("Form4");
+            QVERIFY(search && QTest::qWaitForWindowActive(search));
+            QTest::keyClicks(QApplication::focusWidget(), "2222");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else if (how == "racer list") {
+            click(control<QWidget>(main, "cmdItiran"));
+            Screen* list = rig->app.screen("DispList");
+            QVERIFY(list && QTest::qWaitForWindowActive(list));
+            click(control<QWidget>(list, "Command2"));
+            QVERIFY(QTest::qWaitForWindowActive(main));
+        } else {
+            click(control<QWidget>(main, "lblRaceBA"));
+            QVERIFY(!main->isVisible());
+            main = rig->openMain(); // the venue clicked on the map
+        }
+        settle();
+        QVERIFY(!notice()->isVisible());
+        QCOMPARE(rows().rowCount(), 3);
+        if (how != "venue caption") // opened again, MAIN shows the row it stood on or its first
+            QCOMPARE(shown(), QStringLiteral("2222"));
+        QCOMPARE(rig->platform.beeps, 1);
+        // Held again, the failed read is told again.
+        other = std::make_unique<HeldDatabase>(rig->db(), "BEGIN EXCLUSIVE");
+        QVERIFY(other->held());
+        backFromCorrection();
+        QTRY_VERIFY(notice()->isVisible());
+        QCOMPARE(rig->platform.beeps, 2);
+    }
+
     // MAIN opened while another program holds the file waits for it once, not again when it is
     // shown and activated, tells once why it shows no racer, and reads the table on its next return.
     void openedUnderAnExclusiveLockWaitsOnce()

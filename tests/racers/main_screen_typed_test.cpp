@@ -189,7 +189,7 @@ private slots:
         QVERIFY(rig->app.screen("Form2") && main->isVisible());
         QCOMPARE(notice()->text(),
                  QStringLiteral("この行を保存できませんでした。[Ban.mdb]：ほかのプログラムが使っています。"
-                                "[ENTER]か[三角マーク]でもう一度保存するか、[Esc]で取り消してください"));
+                                "ボート[ENTER]か[三角マーク]でもう一度保存するか、[Esc]で取り消してください"));
         QCOMPARE(rig->platform.beeps, 1);
         QCOMPARE(rig->kin(), (QStringList{"1111|NULL", "2222|NULL"}));
         QCOMPARE(boxOf(main, "txtKin")->text(), QStringLiteral("7.2"));

@@ -2,7 +2,7 @@
 
 #include "common/screens/screen.h"
 
-class QLabel;
+class FitLabel;
 
 // The program's notice window: a large message above "閉じる(&C)" and "END(&X)"; it beeps each time it
 // opens. "閉じる(&C)" comes first in the tab order, so Enter closes the notice.
@@ -19,6 +19,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QLabel* m_message;
+    FitLabel* m_message;
     bool m_closesOnEscape = false;
 };

@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QTextBlock>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -191,10 +192,85 @@ bool beginsPhrase(const QString& text, qsizetype i)
     return !(kana == i - 1 && word.script() == QChar::Script_Han && isOneOf(text[i - 1], kStemEnds));
 }
 
+bool isSeparator(QChar c)
+{
+    return c == u'/' || c == u'\\';
+}
+
+bool isAsciiLetterOrDigit(QChar c)
+{
+    return c.unicode() < 128 && c.isLetterOrNumber();
+}
+
+// What ends a file's path written in a text: a line break, a wide blank, closing brackets and the
+// punctuation of the text around it. ASCII parentheses and brackets end it only when the path
+// opened none ("Kiryu(01)" is a folder's name).
+bool endsPath(const QString& text, qsizetype i, int openParens, int openBrackets)
+{
+    const QChar c = text[i];
+    if (c == u'\n' || c == u'\t' || c == QChar(0x3000) || isOneOf(c, kBreakAfter))
+        return true;
+    if (c == u')')
+        return openParens == 0;
+    if (c == u']')
+        return openBrackets == 0;
+    return c != u'(' && c != u'[' && (isOneOf(c, kClosers) || isOneOf(c, kParenClosers) || isOneOf(c, kOpeners));
+}
+
+// The files' paths in a text: from a separator or a drive ("C:\") that no word runs into, up to
+// where the path ends; a blank belongs to it when another separator follows before the path ends
+// ("C:\Program Files\Ban.mdb"). A path holds two separators at least. For each position of the
+// text: 0 outside a path, 1 inside it, 2 inside it right after a separator, where a line may begin.
+std::vector<char> pathPlaces(const QString& text)
+{
+    const qsizetype n = text.size();
+    std::vector<char> places(size_t(n), 0);
+    for (qsizetype i = 0; i < n;) {
+        const bool free = i == 0 || !(isAsciiLetterOrDigit(text[i - 1]) || text[i - 1] == u'.' || text[i - 1] == u'_' ||
+                                      text[i - 1] == u'-' || isSeparator(text[i - 1]));
+        const bool drive =
+            i + 2 < n && isAsciiLetterOrDigit(text[i]) && text[i + 1] == u':' && isSeparator(text[i + 2]);
+        if (!free || !(isSeparator(text[i]) || drive)) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        int separators = 0;
+        int parens = 0;
+        int brackets = 0;
+        while (end < n && !endsPath(text, end, parens, brackets)) {
+            const QChar c = text[end];
+            if (c == u' ') {
+                qsizetype k = end;
+                while (k < n && text[k] == u' ')
+                    ++k;
+                while (k < n && text[k] != u' ' && !isSeparator(text[k]) && !endsPath(text, k, parens, brackets))
+                    ++k;
+                if (k >= n || !isSeparator(text[k]))
+                    break;
+            }
+            separators += isSeparator(c);
+            parens += c == u'(' ? 1 : c == u')' ? -1 : 0;
+            brackets += c == u'[' ? 1 : c == u']' ? -1 : 0;
+            ++end;
+        }
+        while (end > i && text[end - 1] == u' ')
+            --end;
+        if (separators >= 2) {
+            for (qsizetype k = i + 1; k < end; ++k)
+                places[size_t(k)] = isSeparator(text[k - 1]) && !isSeparator(text[k]) ? 2 : 1;
+        }
+        i = std::max(end, i + 1);
+    }
+    return places;
+}
+
 // For each position of a text, whether a line may begin there.
 std::vector<bool> lineStarts(const QString& text)
 {
     const qsizetype n = text.size();
+    // A path breaks after its separators and nowhere else; in a bracketed term it stays whole.
+    const std::vector<char> paths = pathPlaces(text);
     // The positions inside a bracketed term, from just after its opening bracket to its closing one.
     std::vector<bool> inside(size_t(n) + 1, false);
     std::vector<qsizetype> open;
@@ -212,6 +288,10 @@ std::vector<bool> lineStarts(const QString& text)
 
     std::vector<bool> starts(size_t(n), false);
     for (qsizetype i = 1; i < n; ++i) {
+        if (paths[size_t(i)] != 0 && !inside[size_t(i)]) {
+            starts[size_t(i)] = paths[size_t(i)] == 2;
+            continue;
+        }
         const QChar before = text[i - 1];
         const QChar at = text[i];
         if (inside[size_t(i)] || isBlank(at) || isOneOf(at, kNoLineStart) || isOneOf(before, kOpeners) ||
@@ -252,7 +332,15 @@ void breakAnywhere(const QString& piece, const QFontMetricsF& metrics, qreal wid
 }
 } // namespace
 
-bool captionLines(const QString& text, const QFontMetricsF& metrics, qreal width, QStringList* lines)
+namespace {
+bool endsSentence(QChar c)
+{
+    return c == u'。' || c == u'！' || c == u'？';
+}
+} // namespace
+
+bool captionLines(const QString& text, const QFontMetricsF& metrics, qreal width, QStringList* lines,
+                  bool sentencesWhole)
 {
     lines->clear();
     bool fits = true;
@@ -276,6 +364,16 @@ bool captionLines(const QString& text, const QFontMetricsF& metrics, qreal width
                 QString longer = withoutTrailingBlanks(paragraph.mid(from, next - from));
                 if (metrics.horizontalAdvance(longer) > width)
                     break;
+                if (sentencesWhole && endsSentence(paragraph[end - 1])) {
+                    qsizetype last = end;
+                    while (last < n && !endsSentence(paragraph[last]))
+                        ++last;
+                    last = std::min(last + 1, n);
+                    const QString sentence = withoutTrailingBlanks(paragraph.mid(end, last - end));
+                    if (metrics.horizontalAdvance(sentence) <= width &&
+                        metrics.horizontalAdvance(withoutTrailingBlanks(paragraph.mid(from, last - from))) > width)
+                        break;
+                }
                 line = std::move(longer);
                 end = next;
             }
@@ -292,7 +390,8 @@ bool captionLines(const QString& text, const QFontMetricsF& metrics, qreal width
 }
 
 namespace {
-FittedText fitFromScratch(const QFont& font, const QString& text, const QRect& room, int flags, bool oneEmApart)
+FittedText fitFromScratch(const QFont& font, const QString& text, const QRect& room, int flags, bool oneEmApart,
+                          bool sentencesWhole)
 {
     FittedText fitted{font, text};
     const bool wrap = flags & Qt::TextWordWrap;
@@ -302,7 +401,7 @@ FittedText fitFromScratch(const QFont& font, const QString& text, const QRect& r
         bool piecesFit = true;
         QStringList lines{text};
         if (wrap) {
-            piecesFit = captionLines(text, QFontMetricsF(fitted.font), room.width(), &lines);
+            piecesFit = captionLines(text, QFontMetricsF(fitted.font), room.width(), &lines, sentencesWhole);
             fitted.shown = lines.join(u'\n');
         }
         QSize need = QFontMetrics(fitted.font).boundingRect(room, drawFlags, fitted.shown).size();
@@ -316,7 +415,8 @@ FittedText fitFromScratch(const QFont& font, const QString& text, const QRect& r
 }
 } // namespace
 
-FittedText fittedText(const QFont& font, const QString& text, const QRect& room, int flags, bool oneEmApart)
+FittedText fittedText(const QFont& font, const QString& text, const QRect& room, int flags, bool oneEmApart,
+                      bool sentencesWhole)
 {
     if (text.isEmpty() || room.isEmpty())
         return FittedText{font, text};
@@ -325,12 +425,12 @@ FittedText fittedText(const QFont& font, const QString& text, const QRect& room,
     static QHash<QString, FittedText> fits;
     const QString key = font.key() + u'|' + QString::number(logicalDpi()) + u'|' + QString::number(room.width()) +
                         u'x' + QString::number(room.height()) + u'|' + QString::number(flags) +
-                        (oneEmApart ? u'e' : u'-') + text;
+                        (oneEmApart ? u'e' : u'-') + (sentencesWhole ? u's' : u'-') + text;
     if (const auto known = fits.constFind(key); known != fits.constEnd())
         return *known;
     if (fits.size() >= 4096)
         fits.clear();
-    return *fits.insert(key, fitFromScratch(font, text, room, flags, oneEmApart));
+    return *fits.insert(key, fitFromScratch(font, text, room, flags, oneEmApart, sentencesWhole));
 }
 
 FitLabel::FitLabel(QWidget* parent) : QLabel(parent), m_designFont(font()) {}
@@ -356,6 +456,117 @@ void FitLabel::setLinesOneEmApart()
     update();
 }
 
+void FitLabel::setText(const QString& text)
+{
+    QLabel::setText(text);
+    takeRoom();
+    fitText();
+}
+
+void FitLabel::setRoomToGrow(const QRect& bounds, double smallestPoints)
+{
+    m_place = geometry();
+    m_bounds = bounds.united(m_place);
+    m_smallest = smallestPoints;
+    takeRoom();
+    fitText();
+}
+
+int FitLabel::heightFor(int width, double points) const
+{
+    QFont font = m_designFont;
+    if (points > 0)
+        font.setPointSizeF(points);
+    const QSize frame = size() - textRoom().size();
+    const int inner = width - frame.width();
+    QStringList lines{text()};
+    if (wordWrap() && !captionLines(text(), QFontMetricsF(font), inner, &lines, !m_bounds.isNull()))
+        return 0;
+    const int drawFlags = int(alignment()) & ~int(Qt::TextWordWrap);
+    const QRect need = QFontMetrics(font).boundingRect(QRect(0, 0, inner, 1 << 20), drawFlags, lines.join(u'\n'));
+    if (need.width() > inner)
+        return 0;
+    return (m_oneEmApart ? int(lines.size()) * QFontInfo(font).pixelSize() : need.height()) + frame.height();
+}
+
+namespace {
+// The sentences of a text (up to and with 。！？ or a line break), without the blanks at their ends.
+QStringList sentencesOf(const QString& text)
+{
+    QStringList sentences;
+    QString sentence;
+    for (const QChar c : text) {
+        if (c != u'\n')
+            sentence += c;
+        if (c == u'\n' || c == u'。' || c == u'！' || c == u'？') {
+            sentences << sentence.trimmed();
+            sentence.clear();
+        }
+    }
+    sentences << sentence.trimmed();
+    sentences.removeAll(QString());
+    return sentences;
+}
+} // namespace
+
+// The place in which the text fits at the largest size down to the smallest: the label's own,
+// taller, or as wide as the bounds; a place that breaks no sentence a line could hold whole is
+// taken first. Where none is found the bounds are taken, and the text shrinks in them.
+void FitLabel::takeRoom()
+{
+    if (m_bounds.isNull())
+        return;
+    m_grownPoints = 0;
+    m_fittedFlags = -1;
+    QRect chosen = m_place;
+    if (!text().isEmpty()) {
+        chosen = m_bounds;
+        const int wrapFlags = int(alignment()) | (wordWrap() ? int(Qt::TextWordWrap) : 0);
+        const QSize frame = size() - textRoom().size();
+        bool found = false;
+        for (int pass = 0; pass < 2 && !found; ++pass) {
+            for (double points = m_designFont.pointSizeF(); points >= m_smallest - 1e-6 && !found; points -= 0.75) {
+                QFont font = m_designFont;
+                font.setPointSizeF(points);
+                const QFontMetricsF metrics(font);
+                QStringList whole;
+                if (pass == 0) {
+                    for (const QString& s : sentencesOf(text())) {
+                        if (metrics.horizontalAdvance(s) <= m_bounds.width() - frame.width())
+                            whole << s;
+                    }
+                }
+                for (const int width : {m_place.width(), m_bounds.width()}) {
+                    const int need = heightFor(width, points);
+                    if (need == 0 || need > m_bounds.height())
+                        continue;
+                    if (!whole.isEmpty()) {
+                        const FittedText fitted =
+                            fittedText(font, text(), QRect(0, 0, width - frame.width(), need - frame.height()),
+                                       wrapFlags, m_oneEmApart, true);
+                        const QStringList lines = fitted.shown.split(u'\n');
+                        const bool broken = std::any_of(whole.begin(), whole.end(), [&](const QString& s) {
+                            return std::none_of(lines.begin(), lines.end(),
+                                                [&](const QString& line) { return line.contains(s); });
+                        });
+                        if (broken)
+                            continue;
+                    }
+                    const int left = width == m_place.width() ? m_place.left() : m_bounds.left();
+                    const int height = std::max(m_place.height(), need);
+                    const int top = std::clamp(m_place.top(), m_bounds.top(), m_bounds.bottom() + 1 - height);
+                    chosen = QRect(left, top, width, height);
+                    m_grownPoints = points;
+                    found = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (chosen != geometry())
+        setGeometry(chosen);
+}
+
 void FitLabel::fitText()
 {
     const int flags = int(alignment()) | (wordWrap() ? int(Qt::TextWordWrap) : 0);
@@ -365,7 +576,11 @@ void FitLabel::fitText()
     m_fittedFlags = flags;
     m_fittedRoom = room.size();
     m_fittedText = text();
-    const FittedText fitted = fittedText(m_designFont, text(), room, flags, m_oneEmApart);
+    // A label that grew for its text shows it at the size it grew for.
+    QFont design = m_designFont;
+    if (m_grownPoints > 0)
+        design.setPointSizeF(m_grownPoints);
+    const FittedText fitted = fittedText(design, text(), room, flags, m_oneEmApart, !m_bounds.isNull());
     m_shown = fitted.shown;
     if (!text().isEmpty() && fitted.font != font())
         setFont(fitted.font);

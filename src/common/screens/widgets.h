@@ -64,7 +64,10 @@ QColor textColourOf(const QWidget* w);
 // the text around it. Line breaks in the text always break. The lines, with the blanks at each
 // break left out, are each no wider than the width where the pieces between breaks allow; false
 // when a piece is wider, which is then broken anywhere so that nothing is cut off.
-bool captionLines(const QString& text, const QFontMetricsF& metrics, qreal width, QStringList* lines);
+// With `sentencesWhole`, a sentence (up to 。！？) that one line holds but the rest of the current
+// line does not begins a line of its own.
+bool captionLines(const QString& text, const QFontMetricsF& metrics, qreal width, QStringList* lines,
+                  bool sentencesWhole = false);
 
 // A text as shown in a rectangle: the largest font, up to the given one, in which it fits when
 // drawn with the flags (alignment; word wrap by captionLines), and the text with the line breaks
@@ -74,7 +77,11 @@ struct FittedText {
     QFont font;
     QString shown;
 };
-FittedText fittedText(const QFont& font, const QString& text, const QRect& room, int flags, bool oneEmApart = false);
+FittedText fittedText(const QFont& font, const QString& text, const QRect& room, int flags, bool oneEmApart = false,
+                      bool sentencesWhole = false);
+
+// The smallest size the screens give a text: no notice is shown smaller.
+constexpr double kNoticeSmallestPoints = 12;
 
 // A label whose font shrinks, from the size it was given, until its text fits its rectangle,
 // whatever text it is given later; places and sizes stay. A word-wrapped label breaks its lines
@@ -94,14 +101,32 @@ public:
     void setLinesOneEmApart();
     bool linesOneEmApart() const { return m_oneEmApart; }
 
+    // A notice's label: its text is never shown below `smallestPoints`; where it does not fit the
+    // label's place at that size, the label grows within `bounds` (in its parent, holding the
+    // place): first taller, then as wide as the bounds. A sentence that a line of the bounds'
+    // width could hold is not broken where growing keeps it whole. An empty text, or one that
+    // fits, gives the label its own place back.
+    void setRoomToGrow(const QRect& bounds, double smallestPoints);
+    // Sets the text (as QLabel does) and, for a label with room to grow, the place it needs.
+    void setText(const QString& text);
+    // The height in which the text fits at the given width and size (the design size when 0),
+    // or 0 when some piece of it is wider than the width.
+    int heightFor(int width, double points = 0) const;
+    double smallestPoints() const { return m_smallest; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QRect textRoom() const;
+    void takeRoom();
 
     QFont m_designFont;
+    QRect m_place;
+    QRect m_bounds;
+    double m_smallest = 0;
+    double m_grownPoints = 0;
     QString m_shown;
     bool m_oneEmApart = false;
     // What the shown text and font were fitted for; a paint with the same fits nothing again.

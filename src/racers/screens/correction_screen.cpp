@@ -8,6 +8,8 @@
 #include "racers/table_read.h"
 
 #include <QFocusEvent>
+#include <QPushButton>
+#include <QScreen>
 
 namespace {
 constexpr int kSpace = 32;
@@ -20,6 +22,9 @@ const QString kPastLast = QStringLiteral("最後の選手は保存済みです�
 const QString kNoValue = QStringLiteral("値がありません。保存していません");
 const QString kNotStored = QStringLiteral("。保存していません");
 const QString kReadAgain = QStringLiteral("もう一度[ENTER]を押してください");
+// Told where the focus may stand anywhere (END holds it when the screen opens): the label puts
+// it in the edit box, where Enter reads the table again.
+const QString kChooseAndEnter = QStringLiteral("訂正したいデータの[ＢＯＸ]をクリックして[ENTER]を押してください");
 const QString kReadNow =
     QStringLiteral("選手を読み込みました。保存していません。値を確かめてから[ENTER]を押してください");
 
@@ -104,8 +109,10 @@ CorrectionScreen::CorrectionScreen(App& app)
     m_notice = makeLabel(this, QStringLiteral("lblNotice"), QString(), 1755, 5040, 4680, 2280, colours::yellow,
                          colours::red, 12, Qt::AlignCenter);
     m_notice->setWordWrap(true);
+    m_notice->setRoomToGrow(m_notice->geometry(), kNoticeSmallestPoints);
     m_notice->hide();
     auto* back = makeButton(this, QStringLiteral("Command2"), QStringLiteral("戻る(&R)"), 2880, 7440, 1335, 615, 14.25);
+    m_back = back;
     m_end = makeButton(this, QStringLiteral("Command1"), QStringLiteral("END(&X)"), 4440, 7440, 1455, 615, 15.75);
     connect(back, &QPushButton::clicked, this, [this] { this->app().close(objectName()); });
     connect(m_end, &QPushButton::clicked, this, [this] { this->app().endProgram(); });
@@ -254,7 +261,7 @@ void CorrectionScreen::tellUnread(FailureReason reason)
             showNotice({});
         return;
     }
-    showNotice(tableUnreadText(m_recordSet, reason, kReadAgain));
+    showNotice(tableUnreadText(m_recordSet, reason, kChooseAndEnter));
     m_unreadTold = true;
 }
 
@@ -270,6 +277,44 @@ void CorrectionScreen::showNotice(const QString& text)
     m_unreadTold = false;
     m_notice->setText(text);
     m_notice->setVisible(!text.isEmpty());
+    makeRoomForNotice();
+}
+
+void CorrectionScreen::makeRoomForNotice()
+{
+    const QRect place = twipsRect(1755, 5040, 4680, 2280);
+    int growth = 0;
+    if (!m_notice->text().isEmpty()) {
+        const int need = m_notice->heightFor(place.width());
+        growth = std::max(0, need - place.height());
+    }
+    const int designHeight = twips(8205);
+    QPoint at = m_placeBeforeGrowth.value_or(pos());
+    if (const QScreen* s = screen(); s && growth > 0) {
+        // Within the screen: moved up as far as needed, and never taller than it.
+        const QRect room = s->availableGeometry();
+        const int frame = frameGeometry().height() - height();
+        growth = std::min(growth, room.height() - frame - designHeight);
+        at.setY(std::min(at.y(), room.bottom() + 1 - frame - designHeight - growth));
+        at.setY(std::max(at.y(), room.top()));
+        growth = std::max(0, growth);
+    }
+    m_notice->resize(place.width(), place.height() + growth);
+    if (growth == m_noticeGrowth)
+        return;
+    const int shift = growth - m_noticeGrowth;
+    m_noticeGrowth = growth;
+    setFixedSize(width(), designHeight + growth);
+    for (QPushButton* b : {m_back, m_end})
+        b->move(b->x(), b->y() + shift);
+    if (growth > 0 && at != pos()) {
+        if (!m_placeBeforeGrowth)
+            m_placeBeforeGrowth = pos();
+        move(at);
+    } else if (growth == 0 && m_placeBeforeGrowth) {
+        move(*m_placeBeforeGrowth);
+        m_placeBeforeGrowth.reset();
+    }
 }
 
 // CommitFieldValue. Enter stores into the current racer only: with no racer, after the last

@@ -4,9 +4,13 @@
 #include "common/screens/screen.h"
 #include "db/record_set.h"
 
+#include <QPoint>
+
 #include <array>
+#include <optional>
 
 class ClickableLabel;
+class FitLabel;
 class QLabel;
 class QPushButton;
 class TextBox;
@@ -43,6 +47,9 @@ private:
     void keepRefusedText(TextBox* box);
     // Says on the screen why Enter stored nothing; an empty text hides the notice.
     void showNotice(const QString& text);
+    // Makes the window taller, the buttons moved down with it, where the notice needs more room
+    // than its place, and gives the window its own size back when the notice goes.
+    void makeRoomForNotice();
     void rereadCurrentRacer();
     // Says why the table could not be read, and whether the racers shown are the ones read before.
     void tellUnread(FailureReason reason);
@@ -55,8 +62,12 @@ private:
     TextBox* m_touban;
     TextBox* m_namae;
     QLabel* m_enterHint;
-    QLabel* m_notice;
+    FitLabel* m_notice;
     QPushButton* m_end;
+    QPushButton* m_back;
+    int m_noticeGrowth = 0;
+    // Where the window stood before it was moved up to grow within the screen.
+    std::optional<QPoint> m_placeBeforeGrowth;
     bool m_opened = false;
     // The last racer has taken its value: Enter stores nothing more until the user moves.
     bool m_pastLast = false;

@@ -82,7 +82,9 @@ const QString kNoTouban =
     QStringLiteral("登番がないため、この行は保存できません。登番を入れるか、[Esc]で取り消してください");
 const QString kNotANumber =
     QStringLiteral("%1の「%2」は数ではないため、この行は保存できません。値を直すか、[Esc]で取り消してください");
-const QString kFileFault = QStringLiteral("この行を保存できませんでした。[Ban.mdb]：%1。[ENTER]か[三角マーク]で"
+// Enter stores the row only in the boat box (the other boxes move on), and the focus may stand
+// anywhere when a store is refused: the words name the box.
+const QString kFileFault = QStringLiteral("この行を保存できませんでした。[Ban.mdb]：%1。ボート[ENTER]か[三角マーク]で"
                                           "もう一度保存するか、[Esc]で取り消してください");
 const QString kRowGone = QStringLiteral("この行は保存していません。[Ban.mdb]：%1。表を読み直しました");
 const QString kTaken = QStringLiteral("登番 %1 の選手はもう表にいます。この行は保存できません。登番を直すか、"
@@ -169,6 +171,8 @@ void MainRacerScreen::buildControls()
     m_hint->hide();
     m_notice = makeLabel(this, QStringLiteral("lblNotice"), QString(), 5280, 840, 4200, 2175, colours::yellow,
                          colours::red, 12, Qt::AlignCenter);
+    // A long reason grows down the free column between the boxes and the buttons.
+    m_notice->setRoomToGrow(twipsRect(5280, 840, 4200, 6120), kNoticeSmallestPoints);
     m_notice->hide();
 
     // The focus frames stand behind their buttons, so they are made first.

@@ -8,6 +8,7 @@
 
 class ClickableLabel;
 class DataControl;
+class FitLabel;
 class QLabel;
 class QPushButton;
 class RecordSet;
@@ -106,7 +107,7 @@ private:
     QPushButton* m_back = nullptr;      // Command4
     QPushButton* m_send = nullptr;      // Command5
     QPushButton* m_usage = nullptr;     // Command6
-    QLabel* m_notice = nullptr;         // lblNotice
+    FitLabel* m_notice = nullptr;       // lblNotice
     // The row in the boxes was refused and is still to be mended or abandoned.
     bool m_rowRefused = false;
     // What lblNotice says: nothing, a refused value, a file that could not be written (the row

@@ -54,6 +54,7 @@ RacerListScreen::RacerListScreen(App& app) : Screen(app, forms::kRacerList)
     m_notice = makeLabel(this, QStringLiteral("lblNotice"), QString(), 120, 6120, 11175, 1335, colours::yellow,
                          colours::red, 12, Qt::AlignCenter);
     m_notice->setWordWrap(true);
+    m_notice->setRoomToGrow(m_notice->geometry(), kNoticeSmallestPoints);
     m_notice->hide();
     auto* csvButton =
         makeButton(this, QStringLiteral("Command3"), QStringLiteral("[CSV]ファイル作成"), 8280, 120, 2895, 615);

@@ -5,7 +5,7 @@
 #include "common/screens/screen.h"
 #include "db/record_set.h"
 
-class QLabel;
+class FitLabel;
 class QPlainTextEdit;
 class RacerGridView;
 
@@ -51,7 +51,7 @@ private:
     RecordSet m_recordSet;
     RacerGridView* m_grid;
     QPlainTextEdit* m_csvText;
-    QLabel* m_notice;
+    FitLabel* m_notice;
     QString m_csvFailure; // why the last build of Ban10.csv failed
     bool m_opened = false;
     bool m_refusalShown = false;

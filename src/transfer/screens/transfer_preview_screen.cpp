@@ -119,6 +119,7 @@ TransferPreviewScreen::TransferPreviewScreen(App& app) : Screen(app, forms::kTra
     // the path in it has the width to be read.
     m_notice = makeLabel(this, "lblNotice", QString(), 6600, 120, 5220, 4575, yellow, red, 12, Qt::AlignCenter);
     m_notice->setWordWrap(true);
+    m_notice->setRoomToGrow(m_notice->geometry(), kNoticeSmallestPoints);
     m_notice->hide();
     makeLabel(this, "Label1", QStringLiteral("上の表ではデータの変更はできません"), 120, 7560, 5895, 375, yellow,
               darkRed, 15.75, Qt::AlignCenter);

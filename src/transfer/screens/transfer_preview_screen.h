@@ -9,6 +9,7 @@
 #include <functional>
 
 class ClickableLabel;
+class FitLabel;
 class QLabel;
 class RecordGrid;
 class RecordSetModel;
@@ -57,6 +58,6 @@ private:
     QLabel* m_sendBox;
     QLabel* m_sentNotice;
     QLabel* m_backFrame;
-    QLabel* m_notice;
+    FitLabel* m_notice;
     bool m_cardTableShown = false;
 };
