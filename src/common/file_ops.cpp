@@ -219,19 +219,25 @@ bool replaceFile(const QString& target, const QByteArray& bytes, FailureReason* 
     return out.open(reason) && out.write(bytes.constData(), bytes.size(), reason) && out.commit(reason);
 }
 
+// Syncs the folders of both names of a rename that is done. A folder that cannot be synced (a file
+// system that does not sync folders, one that is not readable) does not make the rename a failure,
+// which would be untrue.
+static void syncFoldersOfRename(const QString& from, const QString& target)
+{
+    const QString targetFolder = QFileInfo(target).absolutePath();
+    const QString fromFolder = QFileInfo(from).absolutePath();
+    syncFolder(targetFolder);
+    if (fromFolder != targetFolder)
+        syncFolder(fromFolder);
+}
+
 bool renameOver(const QString& from, const QString& target, FailureReason* reason)
 {
     std::error_code error;
     std::filesystem::rename(fsPath(from), fsPath(target), error);
     if (error)
         return failWith(reason, reasonFromErrorCode(error));
-    // The rename is done: a folder that cannot be synced (a file system that does not sync
-    // folders, one that is not readable) does not make it a failure, which would be untrue.
-    const QString targetFolder = QFileInfo(target).absolutePath();
-    const QString fromFolder = QFileInfo(from).absolutePath();
-    syncFolder(targetFolder);
-    if (fromFolder != targetFolder)
-        syncFolder(fromFolder);
+    syncFoldersOfRename(from, target);
     return true;
 }
 
@@ -254,11 +260,7 @@ bool renameNoReplace(const QString& from, const QString& target, FailureReason* 
         ::unlink(fromName.constData());
     }
 #endif
-    const QString targetFolder = QFileInfo(target).absolutePath();
-    const QString fromFolder = QFileInfo(from).absolutePath();
-    syncFolder(targetFolder);
-    if (fromFolder != targetFolder)
-        syncFolder(fromFolder);
+    syncFoldersOfRename(from, target);
     return true;
 }
 
