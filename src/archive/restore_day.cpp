@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -50,24 +49,18 @@ struct HeldNames {
     QStringList names;
 };
 
-HeldNames namesHeldAside(const QString& root, const QStringList& undoCopies, const QString& working)
+HeldNames namesHeldAside(const QString& record, const QStringList& undoCopies, const QString& working)
 {
-    static const QRegularExpression aside(QStringLiteral("^Modosu\\.rec-unchecked([2-9]|[1-9][0-9])?$"));
     HeldNames held;
-    const QDir folder(root);
     const auto hold = [&held](const QString& name) {
         if (!held.names.contains(name) && entryKind(name) == EntryKind::File)
             held.names << name;
     };
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!aside.match(name).hasMatch() || entryKind(folder.filePath(name)) != EntryKind::File)
-            continue;
+    for (const SetAsideRecord& aside : setAsideRecords(record, SetAsideScope::EveryFile)) {
         const qsizetype before = held.names.size();
-        WorkRecord record;
-        const bool read = readWorkRecord(folder.filePath(name), &record) == RecordState::Read;
-        bool named = !read;
+        bool named = !aside.read;
         for (const QString& copy : undoCopies) {
-            if (!read || record.contains(QFileInfo(copy).fileName())) {
+            if (!aside.read || aside.record.contains(QFileInfo(copy).fileName())) {
                 hold(copy);
                 named = true;
             }
@@ -75,7 +68,7 @@ HeldNames namesHeldAside(const QString& root, const QStringList& undoCopies, con
         if (named)
             hold(working);
         if (held.record.isEmpty() && held.names.size() > before)
-            held.record = name;
+            held.record = aside.name;
     }
     return held;
 }
@@ -86,7 +79,7 @@ struct RootFiles {
         : paths(paths), database(paths.database()), ability(paths.abilityFile()),
           working(database + QStringLiteral("-restoring")), databaseUndo(database + QStringLiteral("-undo")),
           abilityUndo(ability + QStringLiteral("-undo")), record(restoreRecordPath(paths)),
-          held(namesHeldAside(paths.root(), undoCopies(), working))
+          held(namesHeldAside(record, undoCopies(), working))
     {
     }
     Paths paths;
