@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -26,6 +25,11 @@ const QString kDatabaseUndoProof = QStringLiteral("Ban.mdb-undo");
 const QString kAbilityUndoProof = QStringLiteral("Nouriyoku.Text-undo");
 const QString kDatabaseInProof = QStringLiteral("Ban.mdb-in");
 const QString kAbilityInProof = QStringLiteral("Nouriyoku.Text-in");
+// The two files after the required pair. A record names each that the restore replaces under its
+// own name ("present" or "absent" before), with the proofs "<name>-undo" and "<name>-in".
+const QStringList kExtras{QStringLiteral("Taijiyuu.Text"), QStringLiteral("Touban.Text")};
+const QString kUndo = QStringLiteral("-undo");
+const QString kIn = QStringLiteral("-in");
 constexpr qint64 kFileLimit = qint64(1) << 30;
 
 RestoreOutcome failed(FailureReason* out, RestoreOutcome outcome, FailureReason reason)
@@ -45,36 +49,26 @@ struct HeldNames {
     QStringList names;
 };
 
-HeldNames namesHeldAside(const QString& root, const QString& databaseUndo, const QString& abilityUndo,
-                         const QString& working)
+HeldNames namesHeldAside(const QString& record, const QStringList& undoCopies, const QString& working)
 {
-    static const QRegularExpression aside(QStringLiteral("^Modosu\\.rec-unchecked([2-9]|[1-9][0-9])?$"));
     HeldNames held;
-    const QDir folder(root);
     const auto hold = [&held](const QString& name) {
         if (!held.names.contains(name) && entryKind(name) == EntryKind::File)
             held.names << name;
     };
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!aside.match(name).hasMatch() || entryKind(folder.filePath(name)) != EntryKind::File)
-            continue;
+    for (const SetAsideRecord& aside : setAsideRecords(record, SetAsideScope::EveryFile)) {
         const qsizetype before = held.names.size();
-        WorkRecord record;
-        if (readWorkRecord(folder.filePath(name), &record) == RecordState::Read) {
-            const bool database = record.contains(QStringLiteral("Ban.mdb-undo"));
-            const bool ability = record.contains(QStringLiteral("Nouriyoku.Text-undo"));
-            if (database)
-                hold(databaseUndo);
-            if (ability)
-                hold(abilityUndo);
-            if (database || ability)
-                hold(working);
-        } else {
-            for (const QString& work : {databaseUndo, abilityUndo, working})
-                hold(work);
+        bool named = !aside.read;
+        for (const QString& copy : undoCopies) {
+            if (!aside.read || aside.record.contains(QFileInfo(copy).fileName())) {
+                hold(copy);
+                named = true;
+            }
         }
+        if (named)
+            hold(working);
         if (held.record.isEmpty() && held.names.size() > before)
-            held.record = name;
+            held.record = aside.name;
     }
     return held;
 }
@@ -85,12 +79,22 @@ struct RootFiles {
         : paths(paths), database(paths.database()), ability(paths.abilityFile()),
           working(database + QStringLiteral("-restoring")), databaseUndo(database + QStringLiteral("-undo")),
           abilityUndo(ability + QStringLiteral("-undo")), record(restoreRecordPath(paths)),
-          held(namesHeldAside(paths.root(), databaseUndo, abilityUndo, working))
+          held(namesHeldAside(record, undoCopies(), working))
     {
     }
     Paths paths;
     QString database, ability, working, databaseUndo, abilityUndo, record;
     HeldNames held;
+
+    QString live(const QString& extra) const { return paths.inRoot(extra); }
+    QString undoOf(const QString& extra) const { return paths.inRoot(extra + kUndo); }
+    QStringList undoCopies() const
+    {
+        QStringList copies{databaseUndo, abilityUndo};
+        for (const QString& extra : kExtras)
+            copies << undoOf(extra);
+        return copies;
+    }
 
     void removeWorking() const { removeUnheld(working); }
     // The end of a restore, done or undone: the record first, then the copies it names.
@@ -99,7 +103,8 @@ struct RootFiles {
         removeWorkRecord(record);
         removeWorking();
         // The temporary file of an older snapshot too, where a crash stopped it.
-        for (const QString& f : {databaseUndo, abilityUndo, databaseUndo + QStringLiteral("-saving")})
+        const QStringList copies = undoCopies() << databaseUndo + QStringLiteral("-saving");
+        for (const QString& f : copies)
             removeUnheld(f);
     }
 
@@ -123,8 +128,19 @@ bool sameFile(const QString& a, const QString& b)
 // A saved day checked and copied into the data root, ready to be brought in.
 struct ReadyDay {
     QByteArray ability;
-    QByteArray database; // the bytes of the working copy
+    QByteArray database;              // the bytes of the working copy
+    QMap<QString, QByteArray> extras; // Taijiyuu.Text and Touban.Text, those the day holds that read
 };
+
+// The bytes of a plain file, a link followed; none for anything else (a pipe is never opened), a
+// file too large to keep a copy of, or one that does not read.
+std::optional<QByteArray> readFollowed(const QString& path)
+{
+    const QString followed = followedPath(path);
+    if (followed.isEmpty() || entryKind(followed) != EntryKind::File || QFileInfo(followed).size() > kFileLimit)
+        return std::nullopt;
+    return readWholeFile(followed);
+}
 
 // Checks that the folder is a day folder other than the data itself. Outcome Restored when it is.
 RestoreOutcome checkSource(const Paths& paths, const QString& source, const RootFiles& files, FailureReason* reason)
@@ -177,6 +193,10 @@ RestoreOutcome copyDay(const QString& source, const RootFiles& files, ReadyDay& 
     }
     day.ability = *ability;
     day.database = *copied;
+    // The two further files are brought in only as they read now; one that does not is passed over.
+    for (const QString& extra : kExtras)
+        if (const std::optional<QByteArray> bytes = readFollowed(sourceDir.filePath(extra)))
+            day.extras.insert(extra, *bytes);
     return RestoreOutcome::Restored;
 }
 
@@ -234,11 +254,14 @@ QString databaseState(const QString& database)
 struct CheckedRecord {
     QString database, ability;
     QByteArray databaseUndo, abilityUndo;
+    QMap<QString, QString> extras;        // the state before of each further file the record names
+    QMap<QString, QByteArray> extrasUndo; // the undo copies of those that were present
 };
 
 std::optional<CheckedRecord> checkRecord(const RootFiles& files, const WorkRecord& record)
 {
-    CheckedRecord checked{record.value(QStringLiteral("database")), record.value(QStringLiteral("ability")), {}, {}};
+    CheckedRecord checked{
+        record.value(QStringLiteral("database")), record.value(QStringLiteral("ability")), {}, {}, {}, {}};
     if ((checked.database != kPresent && checked.database != kAbsent && checked.database != kDamaged) ||
         (checked.ability != kPresent && checked.ability != kAbsent) || !isFileProof(record.value(kDatabaseInProof)) ||
         !isFileProof(record.value(kAbilityInProof)))
@@ -254,6 +277,20 @@ std::optional<CheckedRecord> checkRecord(const RootFiles& files, const WorkRecor
         if (!copy)
             return std::nullopt;
         checked.abilityUndo = *copy;
+    }
+    for (const QString& extra : kExtras) {
+        if (!record.contains(extra) && !record.contains(extra + kIn) && !record.contains(extra + kUndo))
+            continue;
+        const QString state = record.value(extra);
+        if ((state != kPresent && state != kAbsent) || !isFileProof(record.value(extra + kIn)))
+            return std::nullopt;
+        checked.extras.insert(extra, state);
+        if (state == kPresent) {
+            const std::optional<QByteArray> copy = provenFile(files.undoOf(extra), record.value(extra + kUndo));
+            if (!copy)
+                return std::nullopt;
+            checked.extrasUndo.insert(extra, *copy);
+        }
     }
     return checked;
 }
@@ -271,6 +308,9 @@ bool broughtInOrAbsent(const QString& live, const QString& proof)
 // restore must be absent still or hold what the restore brought in.
 bool undoHolds(const RootFiles& files, const WorkRecord& record, const CheckedRecord& checked)
 {
+    for (auto it = checked.extras.cbegin(); it != checked.extras.cend(); ++it)
+        if (it.value() == kAbsent && !broughtInOrAbsent(files.live(it.key()), record.value(it.key() + kIn)))
+            return false;
     return (checked.database != kAbsent || broughtInOrAbsent(files.database, record.value(kDatabaseInProof))) &&
            (checked.ability != kAbsent || broughtInOrAbsent(files.ability, record.value(kAbilityInProof)));
 }
@@ -280,6 +320,34 @@ bool undoHolds(const RootFiles& files, const WorkRecord& record, const CheckedRe
 bool earlierRecord(const RootFiles& files, WorkRecord* earlier)
 {
     return readWorkRecord(files.record, earlier) == RecordState::Read && checkRecord(files, *earlier);
+}
+
+// The undo copies of Taijiyuu.Text and Touban.Text that the day brings in, into the record. One
+// that an earlier record already keeps stays as it is; otherwise a further file is replaced only
+// with a copy of it kept (a link there followed, one that names nothing standing for an absent
+// file): one that cannot be copied, or that is no plain file, is passed over and left alone.
+void takeExtraUndoCopies(const RootFiles& files, const ReadyDay& day, const WorkRecord& earlier, WorkRecord& record)
+{
+    for (const QString& extra : kExtras) {
+        if (earlier.contains(extra)) {
+            for (const QString& key : {extra, extra + kUndo, extra + kIn})
+                if (earlier.contains(key))
+                    record.insert(key, earlier.value(key));
+        }
+        if (!day.extras.contains(extra))
+            continue;
+        if (!earlier.contains(extra)) {
+            const QString kind = liveKind(files.live(extra));
+            if (kind != kAbsent) {
+                const std::optional<QByteArray> copy = readFollowed(files.live(extra));
+                if (!copy || !writeOwnFile(files.undoOf(extra), *copy))
+                    continue;
+                record.insert(extra + kUndo, fileProof(*copy));
+            }
+            record.insert(extra, kind == kAbsent ? kAbsent : kPresent);
+        }
+        record.insert(extra + kIn, fileProof(day.extras.value(extra)));
+    }
 }
 
 // Copies of the current files, taken before anything changes, so that the restore can be undone
@@ -297,6 +365,7 @@ bool takeUndoCopies(const RootFiles& files, const ReadyDay& day, WorkRecord& rec
              {QStringLiteral("database"), QStringLiteral("ability"), kDatabaseUndoProof, kAbilityUndoProof})
             if (earlier.contains(key))
                 record.insert(key, earlier.value(key));
+        takeExtraUndoCopies(files, day, earlier, record);
         return writeWorkRecord(files.record, record, reason);
     }
     made = true;
@@ -324,6 +393,7 @@ bool takeUndoCopies(const RootFiles& files, const ReadyDay& day, WorkRecord& rec
             return failWith(reason, why);
         record.insert(kAbilityUndoProof, fileProof(*abilityCopy));
     }
+    takeExtraUndoCopies(files, day, {}, record);
     return writeWorkRecord(files.record, record, reason);
 }
 
@@ -399,17 +469,49 @@ bool undoAbility(const RootFiles& files, const WorkRecord& record, const Checked
     return replaceFile(files.ability, checked.abilityUndo, reason);
 }
 
-// Taijiyuu.Text and Touban.Text, when the day folder holds them; a failure is passed over. The
-// live files are the user's: a link there is followed, as for Nouriyoku.Text.
-void restoreExtras(const QDir& sourceDir, const Paths& paths, const std::function<void()>& run)
+// Puts back Taijiyuu.Text and Touban.Text as the record names them, each tried: one that was
+// there from its checked undo copy (written through a link there, left alone when it holds its old
+// bytes still), one that was not removed only when it holds what the restore brought in.
+bool undoExtras(const RootFiles& files, const CheckedRecord& checked, FailureReason* reason)
+{
+    bool undone = true;
+    for (auto it = checked.extras.cbegin(); it != checked.extras.cend(); ++it) {
+        const QString live = files.live(it.key());
+        if (it.value() == kAbsent) {
+            // undoHolds has found it absent still or holding what the restore brought in.
+            const QString target = followedPath(live);
+            if (QFileInfo::exists(target) && !QFile::remove(target))
+                undone = failWith(reason, FailureReason::NoPermission) && undone;
+            syncFolder(QFileInfo(target).absolutePath());
+            continue;
+        }
+        const QByteArray& copy = checked.extrasUndo[it.key()];
+        if (readFollowed(live) != copy && !replaceFile(live, copy, reason))
+            undone = false;
+    }
+    return undone;
+}
+
+// Taijiyuu.Text and Touban.Text that the record names with a copy of the day's file: written
+// through a link in the data root; a failure is passed over.
+void bringInExtras(const RootFiles& files, const CheckedRecord& checked, const ReadyDay& day,
+                   const std::function<void()>& run)
 {
     run();
-    for (const QString& name : {QStringLiteral("Taijiyuu.Text"), QStringLiteral("Touban.Text")}) {
-        const QString saved = sourceDir.filePath(name);
-        if (QFileInfo(saved).isFile())
-            copyFileReplacing(saved, paths.inRoot(name));
+    for (const QString& extra : kExtras) {
+        if (checked.extras.contains(extra) && day.extras.contains(extra))
+            replaceFile(files.live(extra), day.extras.value(extra));
         run();
     }
+}
+
+// Whether the day still holds, of the further files the record names, the very ones it proves.
+bool sameExtras(const ReadyDay& day, const WorkRecord& record, const CheckedRecord& checked)
+{
+    for (const QString& extra : checked.extras.keys())
+        if (!day.extras.contains(extra) || fileProof(day.extras.value(extra)) != record.value(extra + kIn))
+            return false;
+    return true;
 }
 
 // The changes of a restore, from the first to the last: Ban.mdb, then Nouriyoku.Text, then the two
@@ -445,7 +547,7 @@ RestoreOutcome bringIn(const RootFiles& files, const WorkRecord& record, const C
     run();
     if (!replaceFile(files.ability, day.ability, &why))
         return undone(why);
-    restoreExtras(QDir(record.value(QStringLiteral("source"))), files.paths, run);
+    bringInExtras(files, checked, day, run);
     files.finish();
     return RestoreOutcome::Restored;
 }
@@ -524,13 +626,14 @@ RestoreRecovery recoverInterruptedRestore(const Paths& paths, FailureReason* rea
     const QString source = record.value(QStringLiteral("source"));
     if (prepareDay(paths, source, files, day, nullptr) == RestoreOutcome::Restored &&
         fileProof(day.database) == record.value(kDatabaseInProof) &&
-        fileProof(day.ability) == record.value(kAbilityInProof) &&
+        fileProof(day.ability) == record.value(kAbilityInProof) && sameExtras(day, record, *checked) &&
         bringIn(
             files, record, *checked, day, [] {}, false, nullptr) == RestoreOutcome::Restored)
         return RestoreRecovery::Finished;
-    // Otherwise both files go back to what they were before that restore.
+    // Otherwise every file goes back to what it was before that restore.
     FailureReason why = FailureReason::None;
-    if (!undoDatabase(files, record, *checked, &why) || !undoAbility(files, record, *checked, &why)) {
+    if (!undoDatabase(files, record, *checked, &why) || !undoAbility(files, record, *checked, &why) ||
+        !undoExtras(files, *checked, &why)) {
         files.removeWorking();
         failWith(reason, why);
         return RestoreRecovery::Failed;

@@ -41,19 +41,20 @@ enum class RestoreOutcome {
 // one that only has the file open sees the restored table. Where the data root has no Ban.mdb
 // yet, the checked copy is put in place whole (never over a file that appeared meanwhile), and
 // stale side files of a missing database go first. Before the first change, copies of the current
-// files and then a record (work_record.h) that proves them and what is brought in are left in the
-// data root, so that a crash in the middle is finished or undone at the next start. The work files
-// (the copy, the undo copies, the record) are the program's own, never written or read through a
-// link. A link at a live file is followed, also where what it names does not exist yet (it is
-// made). reason tells why a restore failed; concerned names the file in the data root that a
-// refusal (LiveNotAFile, RecordInTheWay, HeldAside) is about.
+// files (Taijiyuu.Text and Touban.Text too, where the day holds them: one that cannot be copied
+// is passed over and left as it is) and then a record (work_record.h) that proves them and what is
+// brought in are left in the data root, so that a crash in the middle is finished or undone at
+// the next start. The work files (the copy, the undo copies, the record) are the program's own,
+// never written or read through a link. A link at a live file is followed, also where what it
+// names does not exist yet (it is made). reason tells why a restore failed; concerned names the
+// file in the data root that a refusal (LiveNotAFile, RecordInTheWay, HeldAside) is about.
 RestoreOutcome restoreDay(const Paths& paths, const QString& sourceFolder, const std::function<void()>& pause = {},
                           FailureReason* reason = nullptr, QString* concerned = nullptr);
 
 enum class RestoreRecovery {
     Nothing,   // no restore was left unfinished
     Finished,  // the saved day was brought back whole after all
-    Undone,    // the saved day could not be; both files are as they were before that restore
+    Undone,    // the saved day could not be; every file it changed is as it was before that restore
     Failed,    // neither worked; the record stays for the next start
     Unchecked, // the record is not of this program's form or its proofs do not hold: it was set
                // aside and nothing was changed
@@ -63,7 +64,9 @@ enum class RestoreRecovery {
 // means all four files, Taijiyuu.Text and Touban.Text included where the day holds them). The
 // record is checked whole first: the undo copies must match the proofs it holds, and a live file
 // that was absent before the restore is removed only when it holds what the restore brought in.
-// The restore is finished only from a day whose files are still the ones the record proves. The
-// work files that a set-aside record names (see RestoreOutcome::HeldAside) are never removed.
+// The restore is finished only from a day whose files are still the ones the record proves; an
+// undo puts all four files back, Taijiyuu.Text and Touban.Text from the undo copies the record
+// proves of them. The work files that a set-aside record names (see RestoreOutcome::HeldAside) are
+// never removed.
 RestoreRecovery recoverInterruptedRestore(const Paths& paths, FailureReason* reason = nullptr,
                                           std::optional<UncheckedRecord>* unchecked = nullptr);

@@ -93,18 +93,22 @@ UncheckedRecord setRecordAside(const QString& path)
     return aside;
 }
 
-QList<SetAsideRecord> setAsideRecords(const QString& path)
+QList<SetAsideRecord> setAsideRecords(const QString& path, SetAsideScope scope)
 {
     const QFileInfo info(path);
+    // The names setRecordAside gives: "-unchecked", then "-unchecked2" to "-unchecked99".
     const QRegularExpression form(QStringLiteral("^") + QRegularExpression::escape(info.fileName()) +
-                                  QStringLiteral("-unchecked([1-9][0-9]?)?$"));
+                                  QStringLiteral("-unchecked([2-9]|[1-9][0-9])?$"));
     QList<SetAsideRecord> records;
     const QDir folder = info.dir();
     for (const QString& name :
          folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name)) {
-        WorkRecord record;
-        if (form.match(name).hasMatch() && readWorkRecord(folder.filePath(name), &record) == RecordState::Read)
-            records << SetAsideRecord{name, record};
+        if (!form.match(name).hasMatch() || entryKind(folder.filePath(name)) != EntryKind::File)
+            continue;
+        SetAsideRecord aside{name, false, {}};
+        aside.read = readWorkRecord(folder.filePath(name), &aside.record) == RecordState::Read;
+        if (aside.read || scope == SetAsideScope::EveryFile)
+            records << aside;
     }
     return records;
 }

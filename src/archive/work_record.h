@@ -52,13 +52,19 @@ UncheckedRecord setRecordAside(const QString& path);
 // A record set aside beside the record's place, read again: the files it names are left for the
 // user, so that a later start, save or restore never removes or writes over them.
 struct SetAsideRecord {
-    QString name; // its name now, "Hozon.rec-unchecked" say
+    QString name;      // its name now, "Hozon.rec-unchecked" say
+    bool read = false; // it is of the record's form; record is set only then
     WorkRecord record;
 };
-// The records that setRecordAside left beside path and that are of the record's form, in the order
-// of their names. One that is not of that form (a link, a folder, a binary file) names nothing that
-// can be known and is not among them.
-QList<SetAsideRecord> setAsideRecords(const QString& path);
+enum class SetAsideScope {
+    Records,   // only those of the record's form
+    EveryFile, // every plain file under a set-aside name, also one that is not of that form
+};
+// The records that setRecordAside left beside path ("<name>-unchecked", "-unchecked2" … "-unchecked99"),
+// in the order of their names. Only plain files are among them: anything else under such a name (a
+// link, a folder, a pipe) is none of the program's and names nothing. A plain file that is not of
+// the record's form names nothing that can be known; it is among them only for EveryFile.
+QList<SetAsideRecord> setAsideRecords(const QString& path, SetAsideScope scope = SetAsideScope::Records);
 
 // The proof a record keeps of a file's bytes: "<size> <SHA-256 in hex>".
 QString fileProof(const QByteArray& bytes);

@@ -94,8 +94,9 @@ QString recoveryNotice(const FirstRunOutcome& outcome)
     case RestoreRecovery::Unchecked:
         break;
     case RestoreRecovery::Failed:
-        lines << QStringLiteral("前回途中で止まった[過去のデータ]の戻しを直せませんでした（%1）。"
-                                "[Ban.mdb]と[Nouriyoku.Text]は別の日のものかもしれません")
+        lines << QStringLiteral(
+                     "前回途中で止まった[過去のデータ]の戻しを直せませんでした（%1）。"
+                     "[Ban.mdb]、[Nouriyoku.Text]、[Taijiyuu.Text]、[Touban.Text]は別の日のものかもしれません")
                      .arg(reasonText(outcome.restoreReason));
         break;
     }

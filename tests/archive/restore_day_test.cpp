@@ -84,6 +84,51 @@ private slots:
                  QStringList({"Ban.mdb", "Ban10.csv", "Nouriyoku.Text", "Taijiyuu.Text", "Touban.Text"}));
     }
 
+    // A live Taijiyuu.Text or Touban.Text that cannot be replaced (a folder stands there, or it is
+    // immutable) is passed over: the restore succeeds, that file stays as it was, the other is
+    // brought in, and no work file is left.
+    void aFurtherFileThatCannotBeReplacedIsPassedOver_data()
+    {
+        QTest::addColumn<QString>("blocked");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Taijiyuu.Text, a folder") << "Taijiyuu.Text"
+                                                 << "folder";
+        QTest::newRow("Touban.Text, immutable") << "Touban.Text"
+                                                << "immutable";
+    }
+    void aFurtherFileThatCannotBeReplacedIsPassedOver()
+    {
+        QFETCH(QString, blocked);
+        QFETCH(QString, how);
+        TempRoot root;
+        fillRoot(root);
+        QVERIFY(root.write(kDay + "/Taijiyuu.Text", "saved taijiyuu"));
+        QVERIFY(root.write(kDay + "/Touban.Text", "saved touban"));
+        if (how == "folder") {
+            QVERIFY(QFile::remove(root.file(blocked)));
+            QVERIFY(root.write(blocked + "/inside.txt", "mine"));
+        } else if (!chattr("+i", root.file(blocked))) {
+            QSKIP("chattr +i is not allowed here");
+        }
+        auto unlock = qScopeGuard([&] {
+            if (how == "immutable")
+                chattr("-i", root.file(blocked));
+        });
+        const QMap<QString, QByteArray> before = treePicture(root.path());
+        QCOMPARE(restoreDay(Paths(root.path()), root.file(kDay)), RestoreOutcome::Restored);
+        QCOMPARE(racers(root), QStringList{"3001|saved"});
+        const QString other =
+            blocked == "Touban.Text" ? QStringLiteral("Taijiyuu.Text") : QStringLiteral("Touban.Text");
+        QCOMPARE(root.read(other), root.read(kDay + u'/' + other));
+        QMap<QString, QByteArray> now = treePicture(root.path());
+        for (const QString& name : now.keys())
+            if (name == blocked || name.startsWith(blocked + u'/'))
+                QCOMPARE(now.value(name), before.value(name));
+        for (const QString& name : now.keys())
+            QVERIFY2(!name.contains("-undo") && !name.contains("-restoring") && !name.startsWith("Modosu.rec"),
+                     qPrintable(name));
+    }
+
     void createsMissingTargets()
     {
         TempRoot root;

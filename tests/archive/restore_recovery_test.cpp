@@ -10,6 +10,7 @@
 #include "navigation/first_run.h"
 #include "support/test_support.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <stdexcept>
@@ -101,9 +102,13 @@ private slots:
         QTest::addColumn<bool>("held");       // the set-aside record names undo copies
         QTest::newRow("Ban.mdb-undo") << true << "Ban.mdb-undo" << true << true;
         QTest::newRow("Nouriyoku.Text-undo") << true << "Nouriyoku.Text-undo" << true << true;
+        QTest::newRow("Taijiyuu.Text-undo") << true << "Taijiyuu.Text-undo" << true << true;
+        QTest::newRow("Touban.Text-undo") << true << "Touban.Text-undo" << true << true;
         QTest::newRow("a proof in Modosu.rec") << true << "Modosu.rec" << true << true;
         QTest::newRow("Ban.mdb, absent before") << false << "Ban.mdb" << true << false;
         QTest::newRow("Nouriyoku.Text, absent before") << false << "Nouriyoku.Text" << true << false;
+        QTest::newRow("Taijiyuu.Text, absent before") << false << "Taijiyuu.Text" << true << false;
+        QTest::newRow("Touban.Text, absent before") << false << "Touban.Text" << true << false;
         QTest::newRow("the saved Ban.mdb") << true << "<day>/Ban.mdb" << false << false;
         QTest::newRow("the saved Nouriyoku.Text") << true << "<day>/Nouriyoku.Text" << false << false;
     }
@@ -130,7 +135,7 @@ private slots:
             QVERIFY(QFile::remove(root.file("Ban.mdb")));
             QVERIFY(root.installDatabase("Ban.mdb"));
             QVERIFY(execSql(root.file("Ban.mdb"), "INSERT INTO Sensyu (Touban, Namae) VALUES (5001, 'another')"));
-        } else if (changed == "Nouriyoku.Text") {
+        } else if (changed == "Nouriyoku.Text" || changed == "Taijiyuu.Text" || changed == "Touban.Text") {
             QVERIFY(root.write(changed, "another program's"));
         } else if (changed == "<day>/Ban.mdb") {
             QVERIFY(execSql(root.file(kDay + "/Ban.mdb"), "INSERT INTO Sensyu (Touban, Namae) VALUES (3002, 'later')"));
@@ -188,9 +193,17 @@ private slots:
         QTest::newRow("proofs, copies there") << proofs << QStringList{"Ban.mdb-undo", "Nouriyoku.Text-undo"} << true;
         QTest::newRow("proofs, copies gone") << proofs << QStringList{} << false;
         QTest::newRow("proofs, links there") << proofs << QStringList{"Ban.mdb-undo>", "Nouriyoku.Text-undo>"} << false;
+        QTest::newRow("proofs of the further files, copies there")
+            << QByteArray("Taijiyuu.Text=present\nTaijiyuu.Text-undo=1%20ab\nTouban.Text=present\n"
+                          "Touban.Text-undo=2%20cd\n")
+            << QStringList{"Taijiyuu.Text-undo", "Touban.Text-undo"} << true;
+        QTest::newRow("a proof of Touban.Text only, its copy there")
+            << QByteArray("Touban.Text=present\nTouban.Text-undo=2%20cd\n") << QStringList{"Touban.Text-undo"} << true;
         QTest::newRow("no proofs, copies there")
             << QByteArray("ability=absent\ndatabase=absent\n") << QStringList{"Ban.mdb-undo"} << false;
         QTest::newRow("unreadable, a copy there") << QByteArray("\x01\x02") << QStringList{"Ban.mdb-restoring"} << true;
+        QTest::newRow("unreadable, a copy of Taijiyuu.Text there")
+            << QByteArray("\x01\x02") << QStringList{"Taijiyuu.Text-undo"} << true;
         QTest::newRow("unreadable, nothing there") << QByteArray("\x01\x02") << QStringList{} << false;
     }
     void whatASetAsideRecordHolds()
@@ -222,6 +235,112 @@ private slots:
             QCOMPARE(racers(root), QStringList{"3001|saved"});
             QCOMPARE(workFiles(root), QStringList{"Modosu.rec-unchecked"});
         }
+    }
+
+    // Stopped at a pause after the record is in place, and then the saved day changes: the next
+    // start undoes the restore, and all four files are as they were before it (absent ones absent
+    // again; Taijiyuu.Text and Touban.Text written back through their links, which stay, or what a
+    // dangling link names removed), and the notice says so.
+    void aRestoreStoppedWhoseDayChangedIsUndoneWithEveryFile_data()
+    {
+        QTest::addColumn<int>("pause");
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<QString>("dayFile"); // the saved file changed after the crash
+        QTest::addColumn<QString>("extras");  // "files", or links at them to files outside, or dangling
+        QTest::newRow("after Ban.mdb") << 2 << true << "Ban.mdb"
+                                       << "files";
+        QTest::newRow("after Taijiyuu.Text") << 4 << true << "Ban.mdb"
+                                             << "files";
+        QTest::newRow("after Touban.Text") << 5 << true << "Ban.mdb"
+                                           << "files";
+        QTest::newRow("after Touban.Text, the day's Taijiyuu.Text changed") << 5 << true << "Taijiyuu.Text"
+                                                                            << "files";
+        QTest::newRow("after Touban.Text, the day's Touban.Text gone") << 5 << true << "-Touban.Text"
+                                                                       << "files";
+        QTest::newRow("into an empty data root, after Touban.Text") << 5 << false << "Ban.mdb"
+                                                                    << "files";
+        QTest::newRow("through links, after Touban.Text") << 5 << true << "Ban.mdb"
+                                                          << "links";
+        QTest::newRow("through dangling links, after Touban.Text") << 5 << true << "Ban.mdb"
+                                                                   << "dangling";
+    }
+    void aRestoreStoppedWhoseDayChangedIsUndoneWithEveryFile()
+    {
+        QFETCH(int, pause);
+        QFETCH(bool, live);
+        QFETCH(QString, dayFile);
+        QFETCH(QString, extras);
+        TempRoot root;
+        fillRoot(root, live);
+        const OutsideFolder outside(root);
+        if (extras != "files") {
+            for (const QString& name : {QStringLiteral("Taijiyuu.Text"), QStringLiteral("Touban.Text")}) {
+                QVERIFY(QFile::remove(root.file(name)));
+                if (extras == "links")
+                    outside.write(name, "outside " + name.toUtf8());
+                QVERIFY(QFile::link(outside.file(name), root.file(name)));
+            }
+        }
+        const QMap<QString, QByteArray> beforeRestore = treePicture(root.path());
+        const QMap<QString, QByteArray> outsideBefore = treePicture(outside.path);
+        restoreStoppedAt(root, pause);
+        QVERIFY(root.exists("Modosu.rec"));
+        if (pause == 5)
+            QCOMPARE(readFileBytes(root.file("Touban.Text")), QByteArray("saved touban"));
+        if (dayFile == "Ban.mdb")
+            QVERIFY(execSql(root.file(kDay + "/Ban.mdb"), "INSERT INTO Sensyu (Touban, Namae) VALUES (3002, 'later')"));
+        else if (dayFile.startsWith('-'))
+            QVERIFY(QFile::remove(root.file(kDay + u'/' + dayFile.mid(1))));
+        else
+            flipLastByte(root.file(kDay + u'/' + dayFile));
+        const QMap<QString, QByteArray> dayAfter = treePicture(root.file(kDay));
+
+        const FirstRunOutcome outcome = prepareDataRoot(Paths(root.path()));
+        QCOMPARE(outcome.restore, RestoreRecovery::Undone);
+        QCOMPARE(recoveryNotice(outcome), kUndone);
+        // Today's files as they were (Ban.mdb by its rows: a backup writes its own header), the
+        // day as it was changed, what the links name as it was, no work file.
+        QMap<QString, QByteArray> expected;
+        for (auto it = beforeRestore.cbegin(); it != beforeRestore.cend(); ++it)
+            if (!it.key().startsWith(kDay + u'/') && it.key() != "Ban.mdb")
+                expected.insert(it.key(), it.value());
+        for (auto it = dayAfter.cbegin(); it != dayAfter.cend(); ++it)
+            expected.insert(kDay + u'/' + it.key(), it.value());
+        QMap<QString, QByteArray> now = treePicture(root.path());
+        QCOMPARE(now.take("Ban.mdb").isEmpty(), !live);
+        QCOMPARE(now, expected);
+        QCOMPARE(treePicture(outside.path), outsideBefore);
+        if (live)
+            QCOMPARE(racers(root), QStringList{"4001|today"});
+        QCOMPARE(workFiles(root), QStringList());
+    }
+
+    // Stopped after Touban.Text went in, the day changed, and Touban.Text made immutable: the undo
+    // cannot put it back, so it is not told as done; the record stays, and the next start, once the
+    // file may be written again, undoes the restore whole.
+    void anUndoOfAFurtherFileThatFailsIsToldAndTriedAgain()
+    {
+        TempRoot root;
+        fillRoot(root, true);
+        restoreStoppedAt(root, 5);
+        QVERIFY(execSql(root.file(kDay + "/Ban.mdb"), "INSERT INTO Sensyu (Touban, Namae) VALUES (3002, 'later')"));
+        if (QProcess::execute("chattr", {"+i", root.file("Touban.Text")}) != 0)
+            QSKIP("chattr +i is not allowed here");
+        auto unlock = qScopeGuard([&] { QProcess::execute("chattr", {"-i", root.file("Touban.Text")}); });
+        const FirstRunOutcome failed = prepareDataRoot(Paths(root.path()));
+        QCOMPARE(failed.restore, RestoreRecovery::Failed);
+        QVERIFY(recoveryNotice(failed).contains("[Touban.Text]"));
+        QVERIFY(root.exists("Modosu.rec") && root.exists("Touban.Text-undo"));
+        QCOMPARE(root.read("Touban.Text"), QByteArray("saved touban"));
+        QProcess::execute("chattr", {"-i", root.file("Touban.Text")});
+        const FirstRunOutcome undone = prepareDataRoot(Paths(root.path()));
+        QCOMPARE(undone.restore, RestoreRecovery::Undone);
+        QCOMPARE(recoveryNotice(undone), kUndone);
+        QCOMPARE(racers(root), QStringList{"4001|today"});
+        QCOMPARE(root.read("Nouriyoku.Text"), QByteArray(448 * 20, 't'));
+        QCOMPARE(root.read("Taijiyuu.Text"), QByteArray("today taijiyuu"));
+        QCOMPARE(root.read("Touban.Text"), QByteArray("today touban"));
+        QCOMPARE(workFiles(root), QStringList());
     }
 
     // Stopped at any pause after the record is in place, the next start finishes the restore

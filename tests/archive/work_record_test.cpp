@@ -80,6 +80,72 @@ struct Stopped : std::runtime_error {
 class WorkRecordTest : public QObject {
     Q_OBJECT
 private slots:
+    // The one reader of set-aside records: every name setRecordAside gives is found, no other; a
+    // plain file that is not of the record's form is listed, as not read, only when asked for
+    // every file; what is no plain file never is.
+    void setAsideRecordsAreReadUnderTheNamesTheyAreGiven_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // "<link>" a link to a record, "<folder>" a folder
+        QTest::addColumn<int>("listed");         // 0 never, 1 as a record, 2 only for every file
+        const QByteArray record = "ability=absent\n";
+        QTest::newRow("-unchecked") << "Modosu.rec-unchecked" << record << 1;
+        QTest::newRow("-unchecked2") << "Modosu.rec-unchecked2" << record << 1;
+        QTest::newRow("-unchecked99") << "Modosu.rec-unchecked99" << record << 1;
+        QTest::newRow("-unchecked1, never given") << "Modosu.rec-unchecked1" << record << 0;
+        QTest::newRow("-unchecked02") << "Modosu.rec-unchecked02" << record << 0;
+        QTest::newRow("-unchecked100") << "Modosu.rec-unchecked100" << record << 0;
+        QTest::newRow("another record's") << "Hozon.rec-unchecked" << record << 0;
+        QTest::newRow("not of the form") << "Modosu.rec-unchecked3" << QByteArray("\x01\x02") << 2;
+        QTest::newRow("a link") << "Modosu.rec-unchecked" << QByteArray("<link>") << 0;
+        QTest::newRow("a folder") << "Modosu.rec-unchecked" << QByteArray("<folder>") << 0;
+    }
+    void setAsideRecordsAreReadUnderTheNamesTheyAreGiven()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(int, listed);
+        TempRoot root;
+        if (content == "<link>") {
+            QVERIFY(root.write("elsewhere", "ability=absent\n"));
+            QVERIFY(QFile::link(root.file("elsewhere"), root.file(name)));
+        } else if (content == "<folder>") {
+            QVERIFY(root.write(name + "/inside", "ability=absent\n"));
+        } else {
+            QVERIFY(root.write(name, content));
+        }
+        const QString path = restoreRecordPath(Paths(root.path()));
+        const QList<SetAsideRecord> records = setAsideRecords(path);
+        const QList<SetAsideRecord> files = setAsideRecords(path, SetAsideScope::EveryFile);
+        QCOMPARE(records.size(), listed == 1 ? 1 : 0);
+        QCOMPARE(files.size(), listed == 0 ? 0 : 1);
+        if (listed == 0)
+            return;
+        QCOMPARE(files.first().name, name);
+        QCOMPARE(files.first().read, listed == 1);
+        const WorkRecord expected = listed == 1 ? WorkRecord{{"ability", "absent"}} : WorkRecord{};
+        QCOMPARE(files.first().record, expected);
+    }
+
+    // Records set aside one after another are all found again, in the order of their names.
+    void everyRecordSetAsideIsFoundAgain()
+    {
+        TempRoot root;
+        const QString path = restoreRecordPath(Paths(root.path()));
+        QStringList given;
+        for (int n = 0; n < 12; ++n) {
+            QVERIFY(root.write("Modosu.rec", "n=" + QByteArray::number(n) + "\n"));
+            given << setRecordAside(path).setAsideAs;
+        }
+        QCOMPARE(given.first(), QStringLiteral("Modosu.rec-unchecked"));
+        QCOMPARE(given.last(), QStringLiteral("Modosu.rec-unchecked12"));
+        QStringList found;
+        for (const SetAsideRecord& aside : setAsideRecords(path))
+            found << aside.name;
+        given.sort();
+        QCOMPARE(found, given);
+    }
+
     // Each record below, found at the start, leaves every file in the data root and outside it
     // byte for byte (the record itself only renamed), and the terms screen's notice says so.
     void aRecordThatProvesNothingChangesNothing_data()
