@@ -48,7 +48,8 @@ void recoverInterruptedWork(const Paths& paths, FirstRunOutcome& outcome)
     const QDir root(paths.root());
     static const QRegularExpression temporary(
         QStringLiteral("^(Ban\\.mdb|Ban10\\.csv|Nouriyoku\\.Text|Taijiyuu\\.Text|Touban\\.Text|Hozon\\.rec|"
-                       "Modosu\\.rec|Ban\\.mdb-undo|Nouriyoku\\.Text-undo|Ban\\.mdb-restoring|"
+                       "Modosu\\.rec|Ban\\.mdb-undo|Nouriyoku\\.Text-undo|Taijiyuu\\.Text-undo|Touban\\.Text-undo|"
+                       "Ban\\.mdb-restoring|"
                        "Ban\\.mdb-restoring-journal|Ban\\.mdb-restoring-wal)\\.~[0-9a-f]{1,8}$"));
     for (const QString& name : root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         if (temporary.match(name).hasMatch())

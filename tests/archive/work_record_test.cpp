@@ -276,8 +276,13 @@ private slots:
             QVERIFY(root.write("Ban10.csv.~1f2e", "a temporary of the program's"));
             QVERIFY(QFile::link(outside.file("a.txt"), root.file("Nouriyoku.Text.~9c")));
             QVERIFY(root.write("Ban.mdb.~ab/inside.txt", "a folder stays"));
+            QVERIFY(root.write("Touban.Text-undo.~7a", "a temporary of an undo copy"));
+            QVERIFY(root.write("Taijiyuu.Text-undo.~e0", "a temporary of an undo copy"));
+            QVERIFY(root.write("Touban.Text-undo.~7az", "not the program's form"));
             gone << "Ban10.csv.~1f2e"
-                 << "Nouriyoku.Text.~9c";
+                 << "Nouriyoku.Text.~9c"
+                 << "Touban.Text-undo.~7a"
+                 << "Taijiyuu.Text-undo.~e0";
         }
         const QMap<QString, QByteArray> rootBefore = treePicture(root.path());
         const QMap<QString, QByteArray> outsideBefore = treePicture(outside.path);
