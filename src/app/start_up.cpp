@@ -6,16 +6,15 @@
 #include "common/screens/form_names.h"
 
 #include <QApplication>
-#include <QTimer>
 
 bool startProgram(QApplication& application, App& app)
 {
     application.setApplicationName(QStringLiteral("Lunoreth"));
     application.setQuitOnLastWindowClosed(false);
+    // Before any window: a translation installed later tells every window shown of the change,
+    // and each is painted again whole. Without the translations Qt's own texts stay English; the
+    // program runs all the same.
+    installQtTranslations(application);
     registerAllScreens(app);
-    if (!app.open(forms::kStartUp))
-        return false;
-    // Without the translations Qt's own texts stay English; the program runs all the same.
-    QTimer::singleShot(0, &application, [&application] { installQtTranslations(application); });
-    return true;
+    return app.open(forms::kStartUp) != nullptr;
 }

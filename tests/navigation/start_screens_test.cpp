@@ -2,6 +2,7 @@
 #include "common/screens/widgets.h"
 #include "nav_fakes.h"
 #include "navigation/first_run.h"
+#include "navigation/screens/pictures.h"
 #include "navigation/screens/register_navigation.h"
 #include "navigation/screens/start_screens.h"
 #include "support/test_support.h"
@@ -200,6 +201,71 @@ private slots:
         QCOMPARE(w->geometry(), place);
         QCOMPARE(w->focusPolicy(), Qt::NoFocus);
         QVERIFY(paintsSomething(w));
+    }
+
+    // A window's activation paints a picture again only where its frame's colours change with it;
+    // a colour that only other controls use (the selection's) paints nothing.
+    void activationRepaintsAPictureOnlyWhenItsColoursChange_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("repainted");
+        QTest::newRow("highlight differs") << int(QPalette::Highlight) << false;
+        QTest::newRow("frame shadow differs") << int(QPalette::Dark) << true;
+        QTest::newRow("background differs") << int(QPalette::Window) << true;
+    }
+    void activationRepaintsAPictureOnlyWhenItsColoursChange()
+    {
+        QFETCH(int, role);
+        QFETCH(bool, repainted);
+        QWidget window;
+        window.resize(200, 100);
+        int drawn = 0;
+        auto* picture =
+            new Picture(&window, QStringLiteral("Picture1"), [&drawn](QPainter&, const QRect&) { ++drawn; });
+        picture->setGeometry(10, 10, 100, 50);
+        QPalette palette = picture->palette();
+        palette.setColor(QPalette::Active, QPalette::ColorRole(role), QColor(1, 2, 3));
+        palette.setColor(QPalette::Inactive, QPalette::ColorRole(role), QColor(4, 5, 6));
+        picture->setPalette(palette);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(drawn > 0);
+        QCoreApplication::processEvents();
+        const int before = drawn;
+        for (const QEvent::Type type : {QEvent::WindowDeactivate, QEvent::WindowActivate}) {
+            QEvent event(type);
+            QCoreApplication::sendEvent(picture, &event);
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(drawn > before, repainted);
+    }
+
+    // The terms screen paints only its background itself: its activation reaches its controls,
+    // whose look may change with it.
+    void theTermsScreenPassesItsActivationToItsControls()
+    {
+        Started s;
+        s.start();
+        Screen* terms = s.app.screen("Kyodaku");
+        QVERIFY(terms);
+        QWidget* accept = control(terms, "Command1");
+        QVERIFY(accept);
+        struct Counter : QObject {
+            int seen = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                seen += event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate;
+                return false;
+            }
+        } counter;
+        accept->installEventFilter(&counter);
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(terms, &deactivate);
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(terms, &activate);
+        QCOMPARE(counter.seen, 2);
+        accept->removeEventFilter(&counter);
     }
 
     void theBoatsCarryTheLaneColours()

@@ -96,6 +96,13 @@ void Screen::setFrameClose(QAbstractButton* control)
     });
 }
 
+bool Screen::event(QEvent* event)
+{
+    if (passOnActivation(this, event, {backgroundRole()}))
+        return true;
+    return QWidget::event(event);
+}
+
 void Screen::closeEvent(QCloseEvent* event)
 {
     event->ignore();

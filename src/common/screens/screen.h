@@ -44,6 +44,9 @@ protected:
     // event is over, from the event loop as a click would: after the work under way, never inside
     // it, and not at all while the screen is hidden or disabled.
     void closeEvent(QCloseEvent* event) final;
+    // A screen paints nothing but its background: when its window is activated or deactivated,
+    // only the controls whose look changes with it are painted again.
+    bool event(QEvent* event) override;
     // Paints the shown screen on the display at once, before the caller goes on with work that lets
     // no events run: a window just shown is exposed only once the window system has mapped it, and
     // until then a repaint reaches nothing. Waits a short while for that, handling no user input.

@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDropEvent>
+#include <QEvent>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -118,6 +120,27 @@ QColor textColourOf(const QWidget* w)
     if (showsBase(w))
         return w->palette().color(QPalette::Text);
     return w->palette().color(QPalette::WindowText);
+}
+
+bool alikeActiveOrNot(const QPalette& palette, std::initializer_list<QPalette::ColorRole> roles)
+{
+    return std::all_of(roles.begin(), roles.end(), [&palette](QPalette::ColorRole role) {
+        return palette.brush(QPalette::Active, role) == palette.brush(QPalette::Inactive, role);
+    });
+}
+
+bool passOnActivation(QWidget* w, QEvent* event, std::initializer_list<QPalette::ColorRole> roles)
+{
+    if (event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate)
+        return false;
+    if (!alikeActiveOrNot(w->palette(), roles))
+        return false;
+    for (QObject* child : w->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget->isVisible() && !widget->isWindow())
+            QCoreApplication::sendEvent(widget, event);
+    }
+    return true;
 }
 
 namespace {

@@ -5,11 +5,13 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRect>
 
 #include <functional>
+#include <initializer_list>
 
 // Places and sizes are given in twips: 1440 an inch, at the screen's logical dots per inch
 // (15 twips a pixel at 96).
@@ -53,6 +55,14 @@ void setBackground(QWidget* w, const QColor& background);
 void setColours(QWidget* w, const QColor& text, const QColor& background);
 QColor backgroundOf(const QWidget* w);
 QColor textColourOf(const QWidget* w);
+// Whether the roles are the same colours in an active window as in an inactive one: a widget that
+// paints with these alone looks the same either way, and need not be painted again when its
+// window is activated or deactivated.
+bool alikeActiveOrNot(const QPalette& palette, std::initializer_list<QPalette::ColorRole> roles);
+// For a widget that looks the same in an active window as in an inactive one: passes a window's
+// activation or deactivation on to its child widgets, as QWidget does, without painting the widget
+// again. False for any other event, which the widget handles as usual.
+bool passOnActivation(QWidget* w, QEvent* event, std::initializer_list<QPalette::ColorRole> roles);
 
 // Where a caption may wrap: after a run of blanks, after 。、・，！？, before and after a bracketed
 // term or a remark in parentheses, and where a Japanese phrase begins: a kanji, katakana, Latin or

@@ -17,6 +17,15 @@ Picture::Picture(QWidget* parent, const QString& name, Drawing drawing, bool bor
         setFrameStyle(QFrame::Panel | QFrame::Sunken);
 }
 
+bool Picture::event(QEvent* event)
+{
+    if (passOnActivation(this, event,
+                         {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Button, QPalette::Light,
+                          QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow}))
+        return true;
+    return QFrame::event(event);
+}
+
 void Picture::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
@@ -230,16 +239,17 @@ void drawTerms(QPainter& p, const QRect& r)
     const QString heading = termsOfUse().first();
     p.setFont(termsHeadingFont(r));
     p.setPen(colours::navy);
-    const QRect headingRect = p.boundingRect(area, Qt::AlignHCenter | Qt::AlignTop, heading);
-    p.drawText(area, Qt::AlignHCenter | Qt::AlignTop, heading);
+    // Each text is laid out once: drawText gives the rectangle it took, as boundingRect would.
+    QRect headingRect;
+    p.drawText(area, Qt::AlignHCenter | Qt::AlignTop, heading, &headingRect);
     area.setTop(headingRect.bottom() + margin);
 
     p.setFont(termsBodyFont(r));
     p.setPen(colours::black);
     for (const QStringList& lines : termsLines(r)) {
         const QString text = lines.join(u'\n');
-        const QRect used = p.boundingRect(area, Qt::AlignLeft | Qt::AlignTop, text);
-        p.drawText(area, Qt::AlignLeft | Qt::AlignTop, text);
+        QRect used;
+        p.drawText(area, Qt::AlignLeft | Qt::AlignTop, text, &used);
         area.setTop(used.bottom() + margin / 2);
     }
 }

@@ -17,6 +17,9 @@ public:
     Picture(QWidget* parent, const QString& name, Drawing drawing, bool bordered = true);
 
 protected:
+    // The drawing has colours of its own: the picture is painted again on its window's activation
+    // only when its frame's colours change with it.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
