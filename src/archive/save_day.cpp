@@ -105,26 +105,6 @@ std::optional<QList<Step>> undoSteps(const QDir& dayDir, const WorkRecord& recor
     return steps;
 }
 
-// Removes an own file as an entry (a link itself, never what it names); false, with the reason
-// of the removal, when something is left under the name.
-bool removeEntry(const QString& path, FailureReason* reason)
-{
-    switch (entryKind(path)) {
-    case EntryKind::None:
-        return true;
-    case EntryKind::Folder:
-        return failWith(reason, FailureReason::Other);
-    default:
-        break;
-    }
-    std::error_code error;
-    std::filesystem::remove(QFileInfo(path).filesystemFilePath(), error);
-    syncFolder(QFileInfo(path).absolutePath());
-    if (entryKind(path) == EntryKind::None)
-        return true;
-    return failWith(reason, error ? reasonFromErrorCode(error) : FailureReason::Other);
-}
-
 // Takes every step, also after one failed, so that as much as can be is put back. False, with the
 // reason of the first that failed, unless all were taken.
 bool takeSteps(const QList<Step>& steps, FailureReason* reason)
@@ -132,7 +112,7 @@ bool takeSteps(const QList<Step>& steps, FailureReason* reason)
     bool whole = true;
     for (const Step& step : steps) {
         FailureReason why = FailureReason::None;
-        if (!(step.to.isEmpty() ? removeEntry(step.from, &why) : renameOver(step.from, step.to, &why))) {
+        if (!(step.to.isEmpty() ? removeOwnFile(step.from, &why) : renameOver(step.from, step.to, &why))) {
             if (whole)
                 failWith(reason, why);
             whole = false;
@@ -268,7 +248,7 @@ bool clearWorkNames(const Paths& paths, const QString& folder, SaveDayResult& re
         if (isStagingTemporary(name) && entryKind(dayDir.filePath(name)) != EntryKind::Folder)
             leftovers << dayDir.filePath(name);
     for (const QString& path : leftovers)
-        if (!removeEntry(path, &result.blockingReason))
+        if (!removeOwnFile(path, &result.blockingReason))
             return block(Blocker::Stuck, path);
     return true;
 }

@@ -422,17 +422,19 @@ std::optional<QByteArray> readOwnFile(const QString& path, qint64 limit, Failure
 #endif
 }
 
-bool removeOwnFile(const QString& path)
+bool removeOwnFile(const QString& path, FailureReason* reason)
 {
     const EntryKind kind = entryKind(path);
     if (kind == EntryKind::None)
         return true;
     if (kind == EntryKind::Folder)
-        return false;
+        return failWith(reason, FailureReason::Other);
     std::error_code error;
     std::filesystem::remove(fsPath(path), error);
     syncFolder(QFileInfo(path).absolutePath());
-    return entryKind(path) == EntryKind::None;
+    if (entryKind(path) == EntryKind::None)
+        return true;
+    return failWith(reason, error ? reasonFromErrorCode(error) : FailureReason::Other);
 }
 
 bool makeFolder(const QString& path, FailureReason* reason)

@@ -52,8 +52,8 @@ bool writeOwnFile(const QString& path, const QByteArray& bytes, FailureReason* r
 // limit + 1 bytes.
 std::optional<QByteArray> readOwnFile(const QString& path, qint64 limit, FailureReason* reason = nullptr);
 // Removes an own work file as an entry (a link itself, never what it names; a folder stays) and
-// syncs its folder. True when nothing of that name is left.
-bool removeOwnFile(const QString& path);
+// syncs its folder. True when nothing of that name is left; false, with the reason, otherwise.
+bool removeOwnFile(const QString& path, FailureReason* reason = nullptr);
 
 // Makes one folder; its parent must exist. False, with the reason of that very call, when it
 // could not be made (also when something of that name is already there).
