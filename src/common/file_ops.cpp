@@ -59,17 +59,12 @@ QString temporaryName(const QString& path)
     return path + QStringLiteral(".~") + QString::number(QRandomGenerator::global()->generate(), 16);
 }
 
-// The file a replacement writes: a link is followed, so that the file it names is replaced, or made
-// where it does not exist yet; the link stays. Empty for a loop of links.
-QString replacedPath(const QString& target)
-{
-    return followedPath(target);
-}
-
-// Writes bytes into a new temporary file beside target and renames it over target.
+// Writes bytes into a new temporary file beside target and renames it over target. A link at target
+// is followed, so that the file it names is replaced, or made where it does not exist yet; the link
+// stays. A loop of links leaves no target, and the replacement fails.
 class Replacement {
 public:
-    explicit Replacement(const QString& target) : m_target(replacedPath(target)) {}
+    explicit Replacement(const QString& target) : m_target(followedPath(target)) {}
     ~Replacement()
     {
         m_file.reset();
