@@ -33,23 +33,25 @@ bool namesTouban(QStringView column)
     return column.compare(u"Sensyu.Touban", Qt::CaseInsensitive) == 0;
 }
 
+// SQLite's words are the prefix followed by Touban alone, not with another column.
+bool namesToubanAfter(const QString& said, QLatin1StringView prefix)
+{
+    return said.startsWith(prefix) && namesTouban(QStringView(said).sliced(prefix.size()));
+}
+
 } // namespace
 
 Refusal lastRefusal(const RecordSet& recordSet)
 {
     const QString said = recordSet.lastErrorMessage();
     switch (recordSet.lastErrorCode()) {
-    case SQLITE_CONSTRAINT_UNIQUE: {
-        // The columns of the index that refused, all of them: Touban alone, not with another.
-        const QLatin1StringView prefix("UNIQUE constraint failed: ");
-        return said.startsWith(prefix) && namesTouban(QStringView(said).sliced(prefix.size())) ? Refusal::RepeatedTouban
-                                                                                               : Refusal::Other;
-    }
-    case SQLITE_CONSTRAINT_NOTNULL: {
-        const QLatin1StringView prefix("NOT NULL constraint failed: ");
-        return said.startsWith(prefix) && namesTouban(QStringView(said).sliced(prefix.size())) ? Refusal::NoTouban
-                                                                                               : Refusal::Other;
-    }
+    case SQLITE_CONSTRAINT_UNIQUE:
+        // The columns of the index that refused, all of them.
+        return namesToubanAfter(said, QLatin1StringView("UNIQUE constraint failed: ")) ? Refusal::RepeatedTouban
+                                                                                       : Refusal::Other;
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return namesToubanAfter(said, QLatin1StringView("NOT NULL constraint failed: ")) ? Refusal::NoTouban
+                                                                                         : Refusal::Other;
     case SQLITE_CONSTRAINT_DATATYPE: {
         // "cannot store TEXT value in INTEGER column Sensyu.Touban"
         const QLatin1StringView column(" column ");
